@@ -1,0 +1,57 @@
+// CMyFileIO: a small text-file object and the file-system operations.
+//
+// Files open through the platform's buffered streams ("r", "w+", "rb",
+// "wb+"). The write modes replace the target safely: nothing reaches the
+// target until Close succeeds after every write did (see Platform.h).
+#pragma once
+
+#include <memory>
+
+#include "CString.h"
+
+namespace platform {
+class File;
+}
+
+class CMyFileIO {
+ public:
+  CMyFileIO();
+  explicit CMyFileIO(const CString& fileName);
+  virtual ~CMyFileIO();
+  CMyFileIO(const CMyFileIO&) = delete;
+  CMyFileIO& operator=(const CMyFileIO&) = delete;
+
+  // Text-file object.
+  bool Open(const CString& fileName, const CString& mode);
+  bool Open(const CString& mode);  // empty mode means "r"
+  bool Close();                    // false if not open or the close failed
+  bool ReadLine(CString& line);    // up to and including the line feed
+  bool IsEof() const;
+  bool Write(const CString& text);
+  bool WriteNewLine();
+  bool WriteLine(const CString& text);
+  bool Exists() const;
+  bool Delete();
+  bool GetFileVersion(CString& version) const;
+  static bool IsComment(const CString& line);
+  const CString& GetFileName() const { return fileName_; }
+
+  // File-system operations.
+  static bool FileExists(const CString& path);
+  static bool RemoveFile(const CString& path);
+  // Byte copy of source onto target by safe replacement: true only when both
+  // files opened and every read, write and the final rename succeeded; a
+  // failed copy leaves an existing target unchanged.
+  static bool CopyFileData(const CString& source, const CString& target);
+  static bool GetFileVersion(const CString& path, CString& version);
+  static int CompareVersions(const CString& a, const CString& b);
+  static bool GetSubdirectories(const CString& dir, CString& list);
+  static bool GetFiles(const CString& dir, CString& list);
+
+ private:
+  bool open_ = false;
+  bool eof_ = true;
+  bool writeFailed_ = false;
+  std::unique_ptr<platform::File> stream_;
+  CString fileName_;
+};

@@ -1,0 +1,75 @@
+// CProwl: the application object of the driver scan tool.
+//
+// Holds the options of one run, the verbose level and the vocabulary of the
+// driver information files. Its operations are spread over the scanner
+// (prowl/scan) and the textmode build (prowl/textmode).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+
+class CDInfo;
+class CTxtSetup;
+
+class CProwl {
+ public:
+  CProwl();
+
+  // The whole run; the result is the process exit code.
+  int Run(int argc, const char* const* argv);
+  // 0 ready, 1 usage error, 4 the driver path cannot be made absolute.
+  int ParseParameters(int argc, const char* const* argv);
+  // Prints text and a line end on stdout when VerboseLevel >= level.
+  void Message(const CString& text, int level) const;
+
+  // Scanner (prowl/scan).
+  int ScanAllDrivers();
+  int ScanSingleDriver();
+  void ScanDirectory(const CString& directory, CDInfo& info);
+  void ScanFiles(const CString& directory, CDInfo& info);
+  void ExamineFile(const CString& path, CDInfo& info);
+  int GetOsScore(const CString& text) const;
+  int WriteDriverInfo(const CString& fileName, const CDInfo& info);
+  int CombineDriverInfo();
+
+  // Textmode build (prowl/textmode).
+  int BuildTextmodeDrivers();
+  bool IsSystemSupported(const CString& supported, const CString& unsupported,
+                         const CString& machineType) const;
+  void CopyDriverFile(const CString& source, const CString& target,
+                      bool differentName);
+  bool PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
+                          const CString& txtsetupPath);
+  void AddAdaptecHardwareIds(CTxtSetup& model);
+  bool RemoveDirectoryTree(const CString& path);
+
+  CString DriverPath;
+  CString TextmodePath;
+  CString OutputFile;
+  CString ProgramName;
+  CString MachineType;
+  bool ScanOnly = false;
+  bool ScanSingle = false;
+  bool TextmodeOnly = false;
+  bool CombineOnly = false;
+  bool TextmodeFound = false;
+  int32_t VerboseLevel = 3;
+  int32_t WindowsVersion = 0;
+  CString Version;
+  // The key-word table, entries 1..25 at indexes 0..24 (see KeyWord).
+  CString KeyWords[25];
+  CString WindowsVersionNames[4];
+
+  // The key-word table entry by its 1-based number.
+  const CString& KeyWord(int number) const { return KeyWords[number - 1]; }
+
+ private:
+  // Result of the running textmode build; a failed copy sets it to 2.
+  int buildResult_ = 0;
+  // Identities of the directories on the path of the running walk, so that a
+  // link back into one of them is not entered again.
+  std::vector<std::string> walkStack_;
+};

@@ -1,0 +1,91 @@
+// CTxtSetup: the in-memory model of one txtsetup.oem file.
+//
+// Six section lists hold the records of [Disks], [scsi], [computer] and all
+// [Files.*], [HardwareIds.*] and [Config.*] sections. After every read,
+// merge or removal the disk tags are d1, d2, ... without gaps, every disk is
+// used by a Files record, and each OEMSETUP.INF has a name of its own.
+#pragma once
+
+#include "CString.h"
+#include "COemComputer.h"
+#include "COemConfig.h"
+#include "COemDisks.h"
+#include "COemFiles.h"
+#include "COemHardwareIds.h"
+#include "COemScsi.h"
+
+class CMyFileIO;
+
+class CTxtSetup {
+ public:
+  // Reads fileName at once; a missing file gives an empty model.
+  CTxtSetup(const CString& fileName, const CString& version, int verboseLevel);
+  ~CTxtSetup() = default;
+
+  // Reading (each Read* is one pass over the file; returns the list count).
+  void Read(const CString& fileName);
+  int ReadDisks(const CString& fileName, COemDisks& disks);
+  int ReadScsi(const CString& fileName, COemScsi& scsi);
+  int ReadComputer(const CString& fileName, COemComputer& computer);
+  int ReadFiles(const CString& fileName, COemFiles& files);
+  int ReadHardwareIds(const CString& fileName, COemHardwareIds& ids);
+  int ReadConfig(const CString& fileName, COemConfig& config);
+  void RenumberDisks(COemDisks& disks, COemFiles& files, int first);
+  void RenameOemSetupInf(COemFiles& files, COemDisks& disks);
+  void Message(const CString& text, int level) const;
+
+  // Merging.
+  void Merge(const CString& fileName);
+  void Dump() const;
+  void RenameScsiCollisions(COemScsi& existing, COemScsi& added,
+                            COemFiles& files, COemConfig& config,
+                            COemHardwareIds& ids);
+  void RenameComputerCollisions(COemComputer& existing, COemComputer& added,
+                                COemFiles& files, COemConfig& config,
+                                COemHardwareIds& ids);
+  void AppendDisks(COemDisks& target, const COemDisks& source);
+  void AppendScsi(COemScsi& target, const COemScsi& source);
+  void AppendComputer(COemComputer& target, const COemComputer& source);
+  void AppendFiles(COemFiles& target, const COemFiles& source);
+  void AppendConfig(COemConfig& target, const COemConfig& source);
+  void AppendHardwareIds(COemHardwareIds& target,
+                         const COemHardwareIds& source);
+
+  // Writing, by safe replacement: true if the whole file was written and
+  // committed; on failure the old file is left unchanged.
+  bool Write();
+  bool Write(const CString& fileName);
+
+  // Removal and queries.
+  int GetFileCount() const;
+  bool GetFileName(int index, CString& name) const;
+  bool GetSourceFileName(int index, CString& name) const;
+  void GetFileDirectory(int index, CString& directory) const;
+  bool RemoveDriver(int index);
+  void GetComponentKeys(CString& keys) const;
+  void GetComponentKeys(const CString& descriptions, CString& keys) const;
+  void GetDescriptions(CString& descriptions) const;
+  void FindFile(const CString& fileName, CString& key, CString& value) const;
+  void AddHardwareId(const CString& key, const CString& line);
+  void GetHardwareIds(CString& lines) const;
+  static bool ParsePciId(const CString& text, CString& vendor, CString& device,
+                         CString& subsystemVendor, CString& subsystemId);
+  bool IsPciIdDefined(const CString& text) const;
+  bool HasComputerKey(const CString& keys) const;
+
+  // The lists, for tests and the writer.
+  CString FileName;
+  CString Version;
+  COemDisks Disks;
+  COemScsi Scsi;
+  COemComputer Computer;
+  COemFiles Files;
+  COemHardwareIds HardwareIds;
+  COemConfig Config;
+  int VerboseLevel;
+
+ private:
+  void WriteConfig(const CString& name, CMyFileIO& file, bool writeEmpty,
+                   bool& wrote);
+  void WriteHardwareIds(const CString& key, CMyFileIO& file);
+};
