@@ -1,0 +1,367 @@
+// The Win32 backend of the platform layer: Win32 file and directory services
+// and the C runtime's buffered streams.
+//
+// Windows itself supplies most of the rules the rest of the system relies
+// on (case-insensitive names, text streams, the read-only attribute, both
+// path separators). Two things are added here so that every machine gives
+// the same results: directory listings are put in the NTFS-like order (names
+// compared after upper-casing ASCII letters, ties by their bytes), whatever
+// order the file system returns them in; and a write replaces the target
+// only once every write and the close have succeeded.
+#include "Platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+// <windows.h> maps these names to their A/W variants; here they are the
+// platform layer's own operations.
+#undef DeleteFile
+#undef CreateDirectory
+#undef RemoveDirectory
+#undef GetCurrentDirectory
+#undef SetCurrentDirectory
+
+namespace platform {
+
+namespace {
+
+// The Win32 path buffer: results that do not fit are failures.
+constexpr DWORD kPathBuffer = MAX_PATH;  // 260
+
+// Buffer of the read streams; the programs read files one character at a
+// time, so a large buffer keeps the number of system calls down.
+constexpr size_t kReadBuffer = 64 * 1024;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The enumeration pattern for all entries of directory path.
+std::string AllEntriesPattern(const std::string& path) {
+  char last = path.back();
+  if (IsSeparator(last) || last == ':') return path + "*";
+  return path + "\\*";
+}
+
+DWORD Attributes(const std::string& path) {
+  if (path.empty()) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesA(path.c_str());
+}
+
+bool IsDot(const char* name) {
+  return name[0] == '.' &&
+         (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+// NTFS-like order: upper-cased ASCII first, the original bytes break ties.
+bool NameLess(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = (unsigned char)UpperAscii(a[i]);
+    unsigned char cb = (unsigned char)UpperAscii(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// Seconds since 1970-01-01 UTC of a FILETIME (100 ns units since 1601).
+int64_t FileTimeSeconds(const FILETIME& ft) {
+  ULARGE_INTEGER v;
+  v.LowPart = ft.dwLowDateTime;
+  v.HighPart = ft.dwHighDateTime;
+  constexpr uint64_t kEpochDiff = 11644473600ULL;  // 1601 .. 1970 in seconds
+  return int64_t(v.QuadPart / 10000000ULL) - int64_t(kEpochDiff);
+}
+
+HANDLE OpenForQuery(const std::string& path) {
+  // Backup semantics let the handle name a directory too; without
+  // FILE_FLAG_OPEN_REPARSE_POINT a link is followed to what it names.
+  return CreateFileA(path.c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+
+// The directory part of path including its final separator ("" if none).
+std::string DirectoryPart(const std::string& path) {
+  size_t p = path.find_last_of("\\/:");
+  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+// The target as it already exists on disk (the case of its name kept), or
+// path itself when nothing matches.
+std::string ExistingSpelling(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  if (path.find_first_of("*?") != std::string::npos) return path;
+  HANDLE h = FindFirstFileA(path.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  FindClose(h);
+  return DirectoryPart(path) + fd.cFileName;
+}
+
+// Creates a new empty file next to target and returns its name; "" if none
+// could be created.
+std::string CreateTempBeside(const std::string& target) {
+  static unsigned counter = 0;
+  std::string dir = DirectoryPart(target);
+  DWORD pid = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~pw%04lx%04x.tmp",
+                  (unsigned long)(pid & 0xFFFF), (++counter) & 0xFFFF);
+    std::string temp = dir + name;
+    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return temp;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+      return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string GetFullPath(const std::string& path) {
+  if (path.empty()) return "";
+  char buffer[kPathBuffer];
+  LPSTR filePart = nullptr;
+  DWORD n = GetFullPathNameA(path.c_str(), kPathBuffer, buffer, &filePart);
+  // n is the length without the terminator when it fit, else the size
+  // needed; either way 260 characters or more is a failure.
+  if (n == 0 || n >= kPathBuffer) return "";
+  return std::string(buffer, n);
+}
+
+std::string GetCurrentDirectory() {
+  DWORD n = GetCurrentDirectoryA(0, nullptr);
+  if (n == 0) return "";
+  std::string dir(n, '\0');
+  DWORD got = GetCurrentDirectoryA(n, dir.data());
+  if (got == 0 || got >= n) return "";
+  dir.resize(got);
+  return dir;
+}
+
+bool SetCurrentDirectory(const std::string& path) {
+  return !path.empty() && SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    FindClose(h);
+    return true;
+  }
+  // An empty drive root has no "." entry to find.
+  DWORD attr = Attributes(path);
+  return GetLastError() == ERROR_FILE_NOT_FOUND &&
+         attr != INVALID_FILE_ATTRIBUTES &&
+         (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  if (path.empty()) return false;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD attr = Attributes(path);
+    return GetLastError() == ERROR_FILE_NOT_FOUND &&
+           attr != INVALID_FILE_ATTRIBUTES &&
+           (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+  do {
+    if (!IsDot(fd.cFileName)) names.emplace_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  bool closed = FindClose(h) != 0;
+  std::sort(names.begin(), names.end(), NameLess);
+  return complete && closed;
+}
+
+bool IsLink(const std::string& path) {
+  DWORD attr = Attributes(path);
+  return attr != INVALID_FILE_ATTRIBUTES &&
+         (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::string DirectoryIdentity(const std::string& path) {
+  if (path.empty()) return "";
+  HANDLE h = OpenForQuery(path);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return "";
+  char text[40];
+  std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
+                (unsigned long)info.dwVolumeSerialNumber,
+                (unsigned long)info.nFileIndexHigh,
+                (unsigned long)info.nFileIndexLow);
+  return text;
+}
+
+bool DeleteFile(const std::string& path) {
+  DWORD attr = Attributes(path);
+  if (attr == INVALID_FILE_ATTRIBUTES) return false;
+  // Windows refuses both; asked first so that every Win32 layer agrees.
+  if ((attr & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
+  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+bool CreateDirectory(const std::string& path) {
+  return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool RemoveDirectory(const std::string& path) {
+  // On a junction or directory link this removes the link only.
+  return !path.empty() && RemoveDirectoryA(path.c_str()) != 0;
+}
+
+bool IsReadOnly(const std::string& path) {
+  DWORD attr = Attributes(path);
+  return attr != INVALID_FILE_ATTRIBUTES &&
+         (attr & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attr & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool GetCreationTime(const std::string& path, int64_t& seconds) {
+  if (path.empty()) return false;
+  HANDLE h = OpenForQuery(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILETIME created, accessed, written;
+  bool ok = GetFileTime(h, &created, &accessed, &written) != 0;
+  CloseHandle(h);
+  if (!ok) return false;
+  // A file system without creation times reports zero: use the last write.
+  if (created.dwLowDateTime == 0 && created.dwHighDateTime == 0)
+    created = written;
+  seconds = FileTimeSeconds(created);
+  return true;
+}
+
+std::string FormatTime(int64_t seconds) {
+  static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed",
+                                   "Thu", "Fri", "Sat"};
+  static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr",
+                                      "May", "Jun", "Jul", "Aug",
+                                      "Sep", "Oct", "Nov", "Dec"};
+  __time64_t t = seconds;
+  struct tm local;
+  if (_localtime64_s(&local, &t) != 0) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d",
+                kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12],
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                local.tm_year + 1900);
+  return text;
+}
+
+// --- File ----------------------------------------------------------------------
+
+struct File::Impl {
+  FILE* stream = nullptr;
+  bool writing = false;
+  bool failed = false;
+  std::string target;  // write modes: the file to replace
+  std::string temp;    // write modes: where the content goes first
+  std::vector<char> buffer;
+
+  ~Impl() {
+    if (stream) std::fclose(stream);
+    if (writing && !temp.empty()) DeleteFileA(temp.c_str());
+  }
+};
+
+std::unique_ptr<File> File::Open(const std::string& path,
+                                 const std::string& mode) {
+  if (path.empty()) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  DWORD attr = Attributes(path);
+  bool isDirectory = attr != INVALID_FILE_ATTRIBUTES &&
+                     (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (isDirectory) return nullptr;
+
+  if (mode == "r" || mode == "rb") {
+    impl->stream = std::fopen(path.c_str(), mode.c_str());
+    if (!impl->stream) return nullptr;
+    impl->buffer.resize(kReadBuffer);
+    std::setvbuf(impl->stream, impl->buffer.data(), _IOFBF,
+                 impl->buffer.size());
+    return std::make_unique<File>(std::move(impl));
+  }
+
+  if (mode != "w+" && mode != "wb+") return nullptr;
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
+    return nullptr;
+  impl->writing = true;
+  impl->target = ExistingSpelling(path);
+  impl->temp = CreateTempBeside(impl->target);
+  if (impl->temp.empty()) return nullptr;
+  // The CRT's text mode writes each line feed as CR LF.
+  impl->stream = std::fopen(impl->temp.c_str(), mode == "w+" ? "w" : "wb");
+  if (!impl->stream) return nullptr;  // Impl removes the temporary file
+  return std::make_unique<File>(std::move(impl));
+}
+
+File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+File::~File() = default;
+
+int File::ReadChar() {
+  if (!impl_ || !impl_->stream || impl_->writing) return -1;
+  int c = std::getc(impl_->stream);
+  return c == EOF ? -1 : c;
+}
+
+bool File::Write(std::string_view data) {
+  if (!impl_ || !impl_->stream || !impl_->writing || impl_->failed)
+    return false;
+  if (data.empty()) return true;
+  if (std::fwrite(data.data(), 1, data.size(), impl_->stream) != data.size())
+    impl_->failed = true;
+  return !impl_->failed;
+}
+
+bool File::Close() {
+  if (!impl_ || !impl_->stream) return false;
+  FILE* stream = impl_->stream;
+  impl_->stream = nullptr;
+  if (!impl_->writing) return std::fclose(stream) == 0;
+
+  bool ok = !impl_->failed;
+  if (std::fflush(stream) != 0) ok = false;
+  if (std::fclose(stream) != 0) ok = false;
+  if (ok)
+    ok = MoveFileExA(impl_->temp.c_str(), impl_->target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
+  if (ok) {
+    impl_->temp.clear();  // now the target: nothing left to remove
+  } else {
+    impl_->failed = true;
+    DeleteFileA(impl_->temp.c_str());
+    impl_->temp.clear();
+  }
+  return ok;
+}
+
+}  // namespace platform
