@@ -1,0 +1,153 @@
+// CProwl::PrepareDriverFiles: cuts a driver's model down to the components
+// that suit the target Windows version and whose files are present, and
+// copies their files into the textmode directory.
+#include <vector>
+
+#include "CMyFileIO.h"
+#include "CProwl.h"
+#include "CTxtSetup.h"
+
+namespace {
+
+CString Joined(const CString& dir, const CString& name) {
+  CString path(dir);
+  path.AppendPath(name);
+  return path;
+}
+
+// A name that stays inside the directory it is joined to: no separator, no
+// drive mark, not "." or "..".
+bool IsPlainFileName(const CString& name) {
+  if (name == "." || name == "..") return false;
+  return !name.Contains("\\") && !name.Contains("/") && !name.Contains(":");
+}
+
+// True if one component of a disk directory is "..".
+bool HasParentComponent(const CString& directory) {
+  std::string text = "\\" + directory.Str() + "\\";
+  for (char& ch : text)
+    if (ch == '/') ch = '\\';
+  return text.find("\\..\\") != std::string::npos;
+}
+
+// One file record of the model as the preparation sees it.
+struct FileRecord {
+  CString fileName;
+  CString sourceFileName;
+  CString directory;
+};
+
+std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
+  std::vector<FileRecord> records(count > 0 ? count : 0);
+  for (int k = 0; k < count; ++k) {
+    model.GetFileName(k, records[k].fileName);
+    model.GetSourceFileName(k, records[k].sourceFileName);
+    model.GetFileDirectory(k, records[k].directory);
+  }
+  return records;
+}
+
+}  // namespace
+
+bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
+                                const CString& txtsetupPath) {
+  const CString missingInfo =
+      "Warning  File section in the txtsetup.oem file is missing "
+      "information:  " +
+      txtsetupPath + "\n";
+  CString copied;
+
+  for (;;) {
+    const int n = model.GetFileCount();
+    if (n < 1) return false;
+    const std::vector<FileRecord> records = ReadRecords(model, n);
+
+    auto sourcePath = [&](const FileRecord& r) {
+      return Joined(Joined(baseDirectory, r.directory),
+                    r.sourceFileName.IsEmpty() ? r.fileName : r.sourceFileName);
+    };
+
+    // Removes the component of record k; false ends the preparation when
+    // the model refuses, since the next cycle would meet the same record.
+    auto removeComponent = [&](int k) {
+      if (model.RemoveDriver(k)) return true;
+      Message("Error removing driver file information.", 4);
+      return false;
+    };
+    auto warnMissing = [&](const CString& source) {
+      Message("Warning  File specified by the txtsetup.oem file does not "
+              "exist:  " +
+                  source,
+              4);
+      Message("         Removing Txtsetup.oem driver file information.", 4);
+    };
+
+    // Directory choice: the disk directories with the highest OS score.
+    CString directories;
+    for (const FileRecord& r : records) {
+      if (r.directory == "\\" || r.directory == "/") continue;
+      if (!directories.HasField(r.directory, ","))
+        directories.AppendField(r.directory, ",");
+    }
+    int bestScore = 0;
+    CString best;
+    for (const CString& d : directories.SplitFields(",")) {
+      int s = GetOsScore(d);
+      if (s > bestScore) {
+        bestScore = s;
+        best = d;
+      } else if (s == bestScore && !best.HasField(d, ",")) {
+        best.AppendField(d, ",");
+      }
+    }
+
+    // Check pass: each removal starts a new cycle.
+    bool removed = false;
+    for (int k = 0; k < n && !removed; ++k) {
+      const FileRecord& r = records[k];
+      if (r.fileName.IsEmpty()) {
+        Message(missingInfo, 3);
+        continue;
+      }
+      if (!best.IsEmpty() && !best.HasField(r.directory, ",")) {
+        if (!removeComponent(k)) return false;
+        removed = true;
+        continue;
+      }
+      const CString source = sourcePath(r);
+      // A record that would read outside the driver's directory or write
+      // outside the textmode directory counts as a missing file.
+      bool unsafe = !IsPlainFileName(r.fileName) ||
+                    (!r.sourceFileName.IsEmpty() &&
+                     !IsPlainFileName(r.sourceFileName)) ||
+                    HasParentComponent(r.directory);
+      if (unsafe || !CMyFileIO::FileExists(source)) {
+        warnMissing(source);
+        if (!removeComponent(k)) return false;
+        removed = true;
+      }
+    }
+    if (removed) continue;
+
+    // Copy pass.
+    for (int k = 0; k < n && !removed; ++k) {
+      const FileRecord& r = records[k];
+      if (r.fileName.IsEmpty()) {
+        Message(missingInfo, 3);
+        continue;
+      }
+      const CString source = sourcePath(r);
+      if (!CMyFileIO(source).Exists()) {
+        warnMissing(source);
+        if (!removeComponent(k)) return false;
+        removed = true;
+        continue;
+      }
+      const CString target = Joined(TextmodePath, r.fileName);
+      if (copied.HasField(source, ",")) continue;
+      copied.AppendField(source, ",");
+      CopyDriverFile(source, target, !r.sourceFileName.IsEmpty());
+    }
+    if (!removed) return true;
+  }
+}
