@@ -1,0 +1,110 @@
+// Scoring of candidate installation files.
+#include <cstdio>
+
+#include "CDInfo.h"
+#include "CProwl.h"
+
+namespace {
+
+struct OsKeyword {
+  const char* text;
+  int weight[4];  // by WindowsVersion 0..3
+};
+
+// The first seven keywords name a Windows release; the last seven count the
+// same for every target.
+constexpr int kReleaseKeywords = 7;
+constexpr OsKeyword kOsKeywords[] = {
+    {"2000", {1, 0, 1, 1}},      {"2K", {1, 0, 1, 1}},
+    {"2003", {0, 1, 0, 0}},      {"2K3", {0, 1, 0, 0}},
+    {"SERV", {1, 1, 0, 0}},      {"PRO", {0, 0, 1, 1}},
+    {"XP", {0, 0, 0, 1}},        {"WIN", {1, 1, 1, 1}},
+    {"DRIVER", {1, 1, 1, 1}},    {"WIN95", {-2, -2, -2, -2}},
+    {"WINNT", {-2, -2, -2, -2}}, {"NT4", {-2, -2, -2, -2}},
+    {"DOS", {-2, -2, -2, -2}},   {"IA64", {-2, -2, -2, -2}},
+};
+
+// Takes score for one kind when it beats the kept one.
+void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
+             const char* label, int verboseLevel) {
+  if (score <= kept) return;
+  kept = score;
+  keptFile = path;
+  if (verboseLevel >= 6) {
+    std::fputs(label, stdout);
+    std::fputs(CString(score), stdout);
+  }
+}
+
+}  // namespace
+
+int CProwl::GetOsScore(const CString& text) const {
+  if (text.IsEmpty()) return 0;
+  CString upper = text.Upper();
+  bool known = WindowsVersion >= 0 && WindowsVersion <= 3;
+  int score = 0;
+  int row = 0;
+  for (const OsKeyword& keyword : kOsKeywords) {
+    int weight = 0;
+    if (known)
+      weight = keyword.weight[WindowsVersion];
+    else if (row >= kReleaseKeywords)
+      weight = keyword.weight[0];
+    ++row;
+    if (weight != 0) score += weight * upper.Count(keyword.text);
+  }
+  return score;
+}
+
+void CProwl::ExamineFile(const CString& path, CDInfo& info) {
+  if (VerboseLevel >= 4) {
+    std::fputs("Examining ", stdout);
+    std::fputs(path, stdout);
+  }
+
+  CString relative = path.Mid(DriverPath.GetLength() + 1).Upper();
+  CString drive, directory, name, extension;
+  relative.SplitPath(drive, directory, name, extension);
+
+  // The chain of subdirectories between the driver directory and the file.
+  CString subdirectories = path.Upper();
+  subdirectories.Remove(info.DriverDirectory.Upper());
+  subdirectories.Remove(name + extension);
+  subdirectories.Trim("\\");
+
+  bool exe = extension == ".EXE";
+  bool inf = extension == ".INF";
+  bool oem = extension == ".OEM";
+  if (exe || inf || oem) {
+    int os = GetOsScore(subdirectories);
+    int textmodeScore = 0, executableScore = 0, pnpScore = 0;
+    if (exe) {
+      int s = 1;
+      if (name == "SETUP")
+        s = 5;
+      else if (name == "INSTALL")
+        s = 4;
+      else if (name.Contains("SETUP"))
+        s = 3;
+      else if (name.Contains("INSTALL"))
+        s = 2;
+      if (s > 1 && subdirectories.IsEmpty()) s += 5;
+      executableScore = s + os;
+    } else if (inf) {
+      pnpScore = os + (name == "OEMSETUP" ? 5 : 4);
+    } else if (name == "TXTSETUP") {
+      textmodeScore = os + 5;
+    }
+    Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
+            "  Textmode Score = ", VerboseLevel);
+    Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
+            "  Executable Score = ", VerboseLevel);
+    Improve(pnpScore, info.PnPScore, info.PnPFile, path, "  PnP Score = ",
+            VerboseLevel);
+  }
+
+  if (VerboseLevel >= 4) {
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+  }
+}

@@ -1,0 +1,14 @@
+// The comment header that opens every driver information file and the
+// combined information file.
+#pragma once
+
+#include "CString.h"
+
+class CIniFile;
+
+// The seven header lines for program version.
+void GetInfoFileHeader(const CString& version, CString (&lines)[7]);
+
+// Adds the header to the top area of ini: the repeated ";//" lines are
+// added with duplicates allowed, the others without.
+void AddInfoFileHeader(CIniFile& ini, const CString& version);
