@@ -35,6 +35,9 @@ class CIniFile {
   bool Write(const CString& fileName);
   bool AddLine(const CString& text);
   bool IsModified() const { return modified_; }
+  // True when Load met a NUL byte (dropped from its line): the model does
+  // not hold the file exactly, so tools should not rewrite it.
+  bool HadNulBytes() const { return hadNul_; }
   const CString& GetFileName() const { return fileName_; }
   // The lines of the model, in order (for tests and tools).
   const std::list<IniLineDef>& Lines() const { return lines_; }
@@ -44,6 +47,7 @@ class CIniFile {
   bool InsertLine(LineIter before, const CString& text);
 
   bool modified_ = false;
+  bool hadNul_ = false;
   CString fileName_;
   CString lastValue_;
   std::list<IniLineDef> lines_;

@@ -27,6 +27,9 @@ class CMyFileIO {
   bool Close();                    // false if not open or the close failed
   bool ReadLine(CString& line);    // up to and including the line feed
   bool IsEof() const;
+  // True when a ReadLine since the last Open met a NUL byte; NUL bytes are
+  // dropped from the lines.
+  bool SawNul() const { return sawNul_; }
   bool Write(const CString& text);
   bool WriteNewLine();
   bool WriteLine(const CString& text);
@@ -52,6 +55,7 @@ class CMyFileIO {
   bool open_ = false;
   bool eof_ = true;
   bool writeFailed_ = false;
+  bool sawNul_ = false;
   std::unique_ptr<platform::File> stream_;
   CString fileName_;
 };

@@ -97,6 +97,9 @@ class File {
   // Closes the stream; for a write mode, commits the replacement. True only
   // if every write, the close and the rename succeeded.
   bool Close();
+  // True once a read failed with an error (not the end of the file) or a
+  // write failed.
+  bool Failed() const;
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,238 @@
+#include "CMyFileIO.h"
+
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+CMyFileIO::CMyFileIO() = default;
+
+CMyFileIO::CMyFileIO(const CString& fileName) : fileName_(fileName) {}
+
+CMyFileIO::~CMyFileIO() { Close(); }
+
+bool CMyFileIO::Open(const CString& fileName, const CString& mode) {
+  fileName_ = fileName;
+  return Open(mode);
+}
+
+bool CMyFileIO::Open(const CString& mode) {
+  if (fileName_.IsEmpty()) return false;
+  if (open_) Close();
+  std::string m = mode.IsEmpty() ? std::string("r") : mode.Str();
+  stream_ = platform::File::Open(fileName_.Str(), m);
+  open_ = stream_ != nullptr;
+  eof_ = false;
+  writeFailed_ = false;
+  sawNul_ = false;
+  return open_;
+}
+
+bool CMyFileIO::Close() {
+  if (!open_) return false;
+  open_ = false;
+  eof_ = false;
+  bool ok = stream_->Close() && !writeFailed_;
+  stream_.reset();
+  return ok;
+}
+
+bool CMyFileIO::ReadLine(CString& line) {
+  line.Empty();
+  if (!open_) return false;
+  std::string text;
+  for (;;) {
+    int c = stream_->ReadChar();
+    if (c < 0) {
+      eof_ = true;
+      break;
+    }
+    if (c == 0) {
+      // CString holds no NUL; the byte is dropped and remembered.
+      sawNul_ = true;
+      continue;
+    }
+    text += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line = CString(std::string_view(text));
+  return !line.IsEmpty();
+}
+
+bool CMyFileIO::IsEof() const { return open_ ? eof_ : true; }
+
+bool CMyFileIO::Write(const CString& text) {
+  if (!open_) return false;
+  if (!stream_->Write(text.View())) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool CMyFileIO::WriteNewLine() { return Write("\n"); }
+
+bool CMyFileIO::WriteLine(const CString& text) {
+  return Write(text) && WriteNewLine();
+}
+
+bool CMyFileIO::Exists() const { return FileExists(fileName_); }
+
+bool CMyFileIO::Delete() {
+  Close();
+  return RemoveFile(fileName_);
+}
+
+bool CMyFileIO::GetFileVersion(CString& version) const {
+  return GetFileVersion(fileName_, version);
+}
+
+bool CMyFileIO::IsComment(const CString& line) {
+  CString t = line;
+  t.Trim(kWhiteSpace);
+  std::string_view v = t.View();
+  if (v.empty()) return false;
+  if (v[0] == ';') return true;
+  if (v[0] == '#') return true;
+  if (v[0] == '/') return v.size() > 1 && v[1] == '/';
+  return false;
+}
+
+bool CMyFileIO::FileExists(const CString& path) {
+  if (path.IsEmpty()) return false;
+  std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "r");
+  if (!f) return false;
+  f->Close();
+  return true;
+}
+
+bool CMyFileIO::RemoveFile(const CString& path) {
+  if (path.IsEmpty()) return false;
+  return platform::DeleteFile(path.Str());
+}
+
+bool CMyFileIO::CopyFileData(const CString& source, const CString& target) {
+  if (source.IsEmpty() || target.IsEmpty()) return false;
+  std::unique_ptr<platform::File> in = platform::File::Open(source.Str(), "rb");
+  if (!in) return false;
+  std::unique_ptr<platform::File> out =
+      platform::File::Open(target.Str(), "wb+");
+  if (!out) {
+    in->Close();
+    return false;
+  }
+  std::string chunk;
+  chunk.reserve(1 << 16);
+  bool ok = true;
+  for (;;) {
+    int c = in->ReadChar();
+    if (c < 0) break;
+    chunk += static_cast<char>(c);
+    if (chunk.size() == (1 << 16)) {
+      if (!out->Write(chunk)) ok = false;
+      chunk.clear();
+      if (!ok) break;
+    }
+  }
+  if (ok && !chunk.empty() && !out->Write(chunk)) ok = false;
+  if (in->Failed()) ok = false;
+  in->Close();
+  // A failed copy must not reach the target: dropping the stream without a
+  // commit removes its temporary file.
+  if (!ok) return false;
+  return out->Close();
+}
+
+bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
+  if (path.IsEmpty()) return false;
+  std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
+  if (!f) return false;
+  // The UTF-16LE text "FileVersio"; the final "n" is not part of the key.
+  static const char kPattern[] = "F\0i\0l\0e\0V\0e\0r\0s\0i\0o\0";
+  constexpr int kPatternLength = 20;
+  enum { kMatching, kSkipping, kReading } state = kMatching;
+  int match = 0;
+  int zeros = 0;
+  std::string value;
+  for (;;) {
+    int c = f->ReadChar();
+    if (c < 0) break;
+    if (state == kMatching) {
+      if (c == static_cast<unsigned char>(kPattern[match])) {
+        if (++match == kPatternLength) {
+          state = kSkipping;
+          zeros = 0;
+        }
+      } else {
+        match = 0;
+      }
+    } else if (state == kSkipping) {
+      zeros = c == 0 ? zeros + 1 : 0;
+      if (zeros == 3) {
+        state = kReading;
+        zeros = 0;
+      }
+    } else if (c != 0) {
+      value += static_cast<char>(c);
+      zeros = 0;
+    } else if (++zeros == 3) {
+      f->Close();
+      version += CString(std::string_view(value));
+      return true;
+    }
+  }
+  f->Close();
+  // Characters read before the end still belong to version, as when they
+  // are appended one by one.
+  if (!value.empty()) version += CString(std::string_view(value));
+  return false;
+}
+
+int CMyFileIO::CompareVersions(const CString& a, const CString& b) {
+  auto prepare = [](const CString& v) {
+    CString t = v;
+    t.Trim(kWhiteSpace);
+    int blank = t.Find(" ");
+    if (blank >= 0) t = t.Left(blank);
+    return t;
+  };
+  CString va = prepare(a);
+  CString vb = prepare(b);
+  for (int i = 0; i < 4; ++i) {
+    int x = va.GetField(i, ".").ToInt();
+    int y = vb.GetField(i, ".").ToInt();
+    if (x > y) return 1;
+    if (x < y) return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Lists the entries of dir that are (wantDirectories) or are not
+// directories, as a comma-separated field list in enumeration order.
+bool ListEntries(const CString& dir, CString& list, bool wantDirectories) {
+  list.Empty();
+  if (dir.IsEmpty()) return false;
+  std::vector<std::string> names;
+  if (!platform::ListDirectory(dir.Str(), names)) return false;
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    CString full = dir;
+    CString entry(std::string_view{name});
+    full.AppendPath(entry);
+    if (platform::IsDirectory(full.Str()) == wantDirectories)
+      list.AppendField(entry, ",");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CMyFileIO::GetSubdirectories(const CString& dir, CString& list) {
+  return ListEntries(dir, list, true);
+}
+
+bool CMyFileIO::GetFiles(const CString& dir, CString& list) {
+  return ListEntries(dir, list, false);
+}
