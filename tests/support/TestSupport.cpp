@@ -8,7 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +32,7 @@ TempDir::TempDir() {
   for (;;) {
     std::ostringstream name;
 #ifdef _WIN32
-    name << "prowltest-" << std::rand() << "-" << counter++;
+    name << "prowltest-" << GetCurrentProcessId() << "-" << counter++;
 #else
     name << "prowltest-" << getpid() << "-" << counter++;
 #endif
@@ -109,12 +114,115 @@ std::string Crlf(const std::string& text) {
   return r;
 }
 
+#ifndef _WIN32
 std::string WinPath(const std::string& nativePath) {
   std::string r = nativePath;
   for (char& c : r)
     if (c == '/') c = '\\';
   return r;
 }
+#endif
+
+#ifdef _WIN32
+namespace {
+
+// A Linux path such as a built program's location ("/x/y") is reachable
+// under Wine as "Z:\x\y"; a path of the Windows file system stays as it is.
+std::string HostPath(const std::string& path) {
+  std::string r = path;
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  if (r.size() >= 2 && r[0] == '\\' && r[1] != '\\') r = "Z:" + r;
+  return r;
+}
+
+// One argument as the C runtime's command-line parser will split it back:
+// quoted when it holds blanks or quotes (or is empty), a quote escaped with
+// a backslash, and backslashes doubled where they precede a quote.
+std::string QuoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+    return arg;
+  std::string r = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      r.append(backslashes * 2 + 1, '\\');
+    } else {
+      r.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    r += c;
+  }
+  r.append(backslashes * 2, '\\');
+  r += '"';
+  return r;
+}
+
+HANDLE InheritableFile(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES sa{};
+  sa.nLength = sizeof sa;
+  sa.bInheritHandle = TRUE;
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string WinPath(const std::string& nativePath) {
+  return HostPath(nativePath);
+}
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::string& stdinText) {
+  RunResult result;
+  TempDir io;
+  std::string inPath = io / "stdin", outPath = io / "stdout",
+              errPath = io / "stderr";
+  WriteFile(inPath, stdinText);
+  HANDLE in = InheritableFile(inPath, false);
+  HANDLE out = InheritableFile(outPath, true);
+  HANDLE err = InheritableFile(errPath, true);
+
+  std::string exe = HostPath(program);
+  std::string commandLine = QuoteArgument(exe);
+  for (const std::string& a : args) commandLine += " " + QuoteArgument(a);
+  std::string dir = cwd.empty() ? std::string() : HostPath(cwd);
+
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::vector<char> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back('\0');
+  bool started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE,
+                                0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+                                &si, &pi) != 0;
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (started) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) result.exitCode = int(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    result.exitCode = 127;
+  }
+  result.out = Lf(ReadFile(outPath));
+  result.err = Lf(ReadFile(errPath));
+  return result;
+}
+#endif
 
 #ifndef _WIN32
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
