@@ -1,43 +1,131 @@
-// Placeholder bodies; replaced by the real model.
+// CTxtSetup: construction, reading and the normalising steps after a read.
 #include "CTxtSetup.h"
 
-CTxtSetup::CTxtSetup(const CString& fileName, const CString& version, int verboseLevel)
-    : FileName(fileName), Version(version), VerboseLevel(verboseLevel) {}
-void CTxtSetup::Read(const CString&) {}
-int CTxtSetup::ReadDisks(const CString&, COemDisks& l) { return static_cast<int>(l.GetCount()); }
-int CTxtSetup::ReadScsi(const CString&, COemScsi& l) { return static_cast<int>(l.GetCount()); }
-int CTxtSetup::ReadComputer(const CString&, COemComputer& l) { return static_cast<int>(l.GetCount()); }
-int CTxtSetup::ReadFiles(const CString&, COemFiles& l) { return static_cast<int>(l.GetCount()); }
-int CTxtSetup::ReadHardwareIds(const CString&, COemHardwareIds& l) { return static_cast<int>(l.GetCount()); }
-int CTxtSetup::ReadConfig(const CString&, COemConfig& l) { return static_cast<int>(l.GetCount()); }
-void CTxtSetup::RenumberDisks(COemDisks&, COemFiles&, int) {}
-void CTxtSetup::RenameOemSetupInf(COemFiles&, COemDisks&) {}
-void CTxtSetup::Message(const CString&, int) const {}
-void CTxtSetup::Merge(const CString&) {}
-void CTxtSetup::Dump() const {}
-void CTxtSetup::RenameScsiCollisions(COemScsi&, COemScsi&, COemFiles&, COemConfig&, COemHardwareIds&) {}
-void CTxtSetup::RenameComputerCollisions(COemComputer&, COemComputer&, COemFiles&, COemConfig&, COemHardwareIds&) {}
-void CTxtSetup::AppendDisks(COemDisks&, const COemDisks&) {}
-void CTxtSetup::AppendScsi(COemScsi&, const COemScsi&) {}
-void CTxtSetup::AppendComputer(COemComputer&, const COemComputer&) {}
-void CTxtSetup::AppendFiles(COemFiles&, const COemFiles&) {}
-void CTxtSetup::AppendConfig(COemConfig&, const COemConfig&) {}
-void CTxtSetup::AppendHardwareIds(COemHardwareIds&, const COemHardwareIds&) {}
-bool CTxtSetup::Write() { return Write(FileName); }
-bool CTxtSetup::Write(const CString&) { return false; }
-int CTxtSetup::GetFileCount() const { return static_cast<int>(Files.GetCount()); }
-bool CTxtSetup::GetFileName(int i, CString& n) const { return Files.GetFileName(i, n); }
-bool CTxtSetup::GetSourceFileName(int i, CString& n) const { return Files.GetSourceFileName(i, n); }
-void CTxtSetup::GetFileDirectory(int, CString& d) const { d.Empty(); }
-bool CTxtSetup::RemoveDriver(int) { return false; }
-void CTxtSetup::GetComponentKeys(CString& k) const { k.Empty(); }
-void CTxtSetup::GetComponentKeys(const CString&, CString& k) const { k.Empty(); }
-void CTxtSetup::GetDescriptions(CString& d) const { d.Empty(); }
-void CTxtSetup::FindFile(const CString&, CString& k, CString& v) const { k.Empty(); v.Empty(); }
-void CTxtSetup::AddHardwareId(const CString& k, const CString& l) { HardwareIds.Add(k, l); }
-void CTxtSetup::GetHardwareIds(CString& l) const { l.Empty(); }
-bool CTxtSetup::ParsePciId(const CString&, CString&, CString&, CString&, CString&) { return false; }
-bool CTxtSetup::IsPciIdDefined(const CString&) const { return false; }
-bool CTxtSetup::HasComputerKey(const CString&) const { return false; }
-void CTxtSetup::WriteConfig(const CString&, CMyFileIO&, bool, bool& w) { w = false; }
-void CTxtSetup::WriteHardwareIds(const CString&, CMyFileIO&) {}
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "OemReader.h"
+
+CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
+                     int verboseLevel)
+    : FileName(fileName), Version(version), VerboseLevel(verboseLevel) {
+  Read(FileName);
+}
+
+void CTxtSetup::Read(const CString& fileName) {
+  // One read of the file serves all six passes.
+  std::vector<CString> lines = oem_reader::ReadDataLines(fileName);
+  oem_reader::PassDisks(lines, Disks);
+  oem_reader::PassScsi(lines, Scsi);
+  oem_reader::PassComputer(lines, Computer);
+  oem_reader::PassFiles(lines, Files);
+  oem_reader::PassConfig(lines, Config);
+  oem_reader::PassHardwareIds(lines, HardwareIds);
+  RenumberDisks(Disks, Files, 1);
+  RenameOemSetupInf(Files, Disks);
+  Message("Txtsetup.oem information.", 8);
+  Dump();
+}
+
+int CTxtSetup::ReadDisks(const CString& fileName, COemDisks& disks) {
+  oem_reader::PassDisks(oem_reader::ReadDataLines(fileName), disks);
+  return static_cast<int>(disks.GetCount());
+}
+
+int CTxtSetup::ReadScsi(const CString& fileName, COemScsi& scsi) {
+  oem_reader::PassScsi(oem_reader::ReadDataLines(fileName), scsi);
+  return static_cast<int>(scsi.GetCount());
+}
+
+int CTxtSetup::ReadComputer(const CString& fileName, COemComputer& computer) {
+  oem_reader::PassComputer(oem_reader::ReadDataLines(fileName), computer);
+  return static_cast<int>(computer.GetCount());
+}
+
+int CTxtSetup::ReadFiles(const CString& fileName, COemFiles& files) {
+  oem_reader::PassFiles(oem_reader::ReadDataLines(fileName), files);
+  return static_cast<int>(files.GetCount());
+}
+
+int CTxtSetup::ReadHardwareIds(const CString& fileName, COemHardwareIds& ids) {
+  oem_reader::PassHardwareIds(oem_reader::ReadDataLines(fileName), ids);
+  return static_cast<int>(ids.GetCount());
+}
+
+int CTxtSetup::ReadConfig(const CString& fileName, COemConfig& config) {
+  oem_reader::PassConfig(oem_reader::ReadDataLines(fileName), config);
+  return static_cast<int>(config.GetCount());
+}
+
+void CTxtSetup::RenumberDisks(COemDisks& disks, COemFiles& files, int first) {
+  std::vector<COemFiles::OemFilesDef>& fileRecords = files.Records();
+  // The files of each old tag, in list order. Once a disk has claimed the
+  // files of its old tag they all carry a new tag, so a later disk with the
+  // same old tag finds none: the entry is dropped after its first use.
+  std::unordered_map<std::string, std::vector<size_t>> filesByTag;
+  for (size_t j = 0; j < fileRecords.size(); ++j)
+    filesByTag[fileRecords[j].Disk.Str()].push_back(j);
+
+  std::vector<COemDisks::OemDisksDef>& diskRecords = disks.Records();
+  std::vector<COemDisks::OemDisksDef> kept;
+  kept.reserve(diskRecords.size());
+  for (COemDisks::OemDisksDef& disk : diskRecords) {
+    auto it = filesByTag.find(disk.Tag.Str());
+    if (it == filesByTag.end()) continue;  // no file uses it: dropped
+    CString newTag = CString("d") + CString(static_cast<int>(kept.size()) + first);
+    CString driverFile;
+    bool haveDriver = false;
+    for (size_t j : it->second) {
+      COemFiles::OemFilesDef& f = fileRecords[j];
+      f.Disk = newTag;
+      if (!haveDriver && (f.Type.IsEqualNoCase("DRIVER") ||
+                          f.Type.IsEqualNoCase("HAL"))) {
+        driverFile = f.FileName;
+        haveDriver = true;
+      }
+    }
+    filesByTag.erase(it);
+    disk.Tag = newTag;
+    disk.TagFile = CString("\\") + driverFile;
+    kept.push_back(std::move(disk));
+  }
+  diskRecords = std::move(kept);
+}
+
+void CTxtSetup::RenameOemSetupInf(COemFiles& files, COemDisks& disks) {
+  // Directory of each tag (the first disk with the tag counts).
+  std::unordered_map<std::string, CString> dirOfTag;
+  for (const COemDisks::OemDisksDef& d : disks.Records())
+    dirOfTag.emplace(d.Tag.Str(), d.Directory);
+  auto dirOf = [&](const CString& tag) {
+    auto it = dirOfTag.find(tag.Str());
+    return it == dirOfTag.end() ? CString() : it->second;
+  };
+  // The first .sys file of each directory. Renaming only touches
+  // OEMSETUP.INF records, so this stays exact during the loop.
+  std::vector<COemFiles::OemFilesDef>& records = files.Records();
+  std::unordered_map<std::string, size_t> firstSys;
+  for (size_t j = 0; j < records.size(); ++j) {
+    if (records[j].FileName.GetExtension().IsEqualNoCase(".SYS"))
+      firstSys.emplace(dirOf(records[j].Disk).Str(), j);
+  }
+  for (COemFiles::OemFilesDef& r : records) {
+    if (!r.FileName.IsEqualNoCase("OEMSETUP.INF")) continue;
+    r.SourceFileName = r.FileName;
+    auto it = firstSys.find(dirOf(r.Disk).Str());
+    if (it == firstSys.end()) {
+      r.SourceFileName.Empty();
+      continue;
+    }
+    r.FileName = records[it->second].FileName.GetBaseName() + ".inf";
+  }
+}
+
+void CTxtSetup::Message(const CString& text, int level) const {
+  if (VerboseLevel < level) return;
+  CString line = text + "\n";
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}

@@ -88,4 +88,8 @@ class CTxtSetup {
   void WriteConfig(const CString& name, CMyFileIO& file, bool writeEmpty,
                    bool& wrote);
   void WriteHardwareIds(const CString& key, CMyFileIO& file);
+
+  // Record positions by key for the write in progress (null otherwise).
+  struct WriteIndex;
+  WriteIndex* writeIndex_ = nullptr;
 };

@@ -1,0 +1,144 @@
+// The txtsetup.oem section passes: which lines belong to which section.
+#include "OemReader.h"
+
+#include <string_view>
+
+#include "CErrorHandler.h"
+#include "CMyFileIO.h"
+
+namespace oem_reader {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool StartsSection(const CString& line) { return line.GetAt(0) == '['; }
+
+// For a line "[name]..." the trimmed name; false if the line is no header.
+bool HeaderName(const CString& line, CString& name) {
+  std::string_view v = line.View();
+  if (v.empty() || v[0] != '[') return false;
+  size_t close = v.find(']');
+  if (close == std::string_view::npos) return false;
+  name = CString(v.substr(1, close - 1));
+  name.Trim(kWhiteSpace);
+  return true;
+}
+
+// One pass over a single section such as [Disks]: only the first section
+// of that name counts, and any "[" line ends it.
+template <typename List, typename AddFn>
+void SinglePass(const std::vector<CString>& lines, std::string_view word,
+                List& list, AddFn add) {
+  bool inSection = false;
+  for (const CString& line : lines) {
+    if (!inSection) {
+      CString name;
+      if (HeaderName(line, name) && EqualNoCase(name.View(), word))
+        inSection = true;
+      continue;
+    }
+    if (StartsSection(line)) return;
+    add(list, line);
+  }
+}
+
+// The header test of the [Word.rest] kinds: the component key, or false.
+bool MultiHeader(const CString& line, std::string_view word, bool keyIsRest,
+                 CString& key) {
+  CString name;
+  if (!HeaderName(line, name)) return false;
+  std::string_view v = name.View();
+  size_t dot = v.find('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  if (!EqualNoCase(v.substr(0, dot), word)) return false;
+  std::string_view rest = v.substr(dot + 1);
+  if (!keyIsRest) {
+    size_t second = rest.find('.');
+    if (second != std::string_view::npos && second > 0)
+      rest = rest.substr(second + 1);
+  }
+  key = CString(rest);
+  return true;
+}
+
+// One pass over every [Word.…] section wherever it stands.
+template <typename List, typename AddFn>
+void MultiPass(const std::vector<CString>& lines, std::string_view word,
+               bool keyIsRest, List& list, AddFn add) {
+  bool inSection = false;
+  CString key;
+  for (const CString& line : lines) {
+    if (StartsSection(line)) {
+      inSection = MultiHeader(line, word, keyIsRest, key);
+      continue;
+    }
+    if (inSection) add(list, key, line);
+  }
+}
+
+}  // namespace
+
+std::vector<CString> ReadDataLines(const CString& fileName) {
+  std::vector<CString> lines;
+  CMyFileIO file;
+  if (!file.Open(fileName, "r")) return lines;
+  CString line;
+  while (!file.IsEof()) {
+    if (!file.ReadLine(line)) break;
+    if (CMyFileIO::IsComment(line)) continue;
+    line.Trim(kWhiteSpace);
+    if (line.IsEmpty()) continue;
+    lines.push_back(line);
+  }
+  file.Close();
+  return lines;
+}
+
+void PassDisks(const std::vector<CString>& lines, COemDisks& disks) {
+  SinglePass(lines, "DISKS", disks,
+             [](COemDisks& l, const CString& line) { l.AddLine(line); });
+}
+
+void PassScsi(const std::vector<CString>& lines, COemScsi& scsi) {
+  SinglePass(lines, "SCSI", scsi, [](COemScsi& l, const CString& line) {
+    if (l.AddLine(line) == -1)
+      CErrorHandler().Report(2, 4, "Error adding SCSI section.");
+  });
+}
+
+void PassComputer(const std::vector<CString>& lines, COemComputer& computer) {
+  SinglePass(lines, "COMPUTER", computer,
+             [](COemComputer& l, const CString& line) { l.AddLine(line); });
+}
+
+void PassFiles(const std::vector<CString>& lines, COemFiles& files) {
+  MultiPass(lines, "FILES", false, files,
+            [](COemFiles& l, const CString& key, const CString& line) {
+              l.AddLine(key, line);
+            });
+}
+
+void PassHardwareIds(const std::vector<CString>& lines, COemHardwareIds& ids) {
+  MultiPass(lines, "HARDWAREIDS", false, ids,
+            [](COemHardwareIds& l, const CString& key, const CString& line) {
+              l.Add(key, line);
+            });
+}
+
+void PassConfig(const std::vector<CString>& lines, COemConfig& config) {
+  MultiPass(lines, "CONFIG", true, config,
+            [](COemConfig& l, const CString& key, const CString& line) {
+              l.Add(key, line);
+            });
+}
+
+}  // namespace oem_reader

@@ -1,0 +1,32 @@
+// OemReader: the section passes of the txtsetup.oem reader.
+//
+// A file is read once into its data lines (comment lines and empty lines
+// dropped, the rest trimmed of " \t\n"); each pass then walks those lines
+// exactly as a pass over the file itself would, so the model can make all
+// six passes over one read.
+#pragma once
+
+#include <vector>
+
+#include "COemComputer.h"
+#include "COemConfig.h"
+#include "COemDisks.h"
+#include "COemFiles.h"
+#include "COemHardwareIds.h"
+#include "COemScsi.h"
+
+namespace oem_reader {
+
+// The data lines of fileName in order; none if it cannot be opened.
+std::vector<CString> ReadDataLines(const CString& fileName);
+
+// Each pass appends the records of its sections to the list.
+void PassDisks(const std::vector<CString>& lines, COemDisks& disks);
+// Reports an allocation failure of a record and goes on.
+void PassScsi(const std::vector<CString>& lines, COemScsi& scsi);
+void PassComputer(const std::vector<CString>& lines, COemComputer& computer);
+void PassFiles(const std::vector<CString>& lines, COemFiles& files);
+void PassHardwareIds(const std::vector<CString>& lines, COemHardwareIds& ids);
+void PassConfig(const std::vector<CString>& lines, COemConfig& config);
+
+}  // namespace oem_reader
