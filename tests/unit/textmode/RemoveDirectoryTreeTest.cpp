@@ -1,0 +1,124 @@
+// Removal of the old textmode directory, depth first, never through links.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "CProwl.h"
+#include "TextmodeTestSupport.h"
+#include "TestSupport.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+CProwl VerboseProwl() {
+  CProwl prowl;
+  prowl.VerboseLevel = 5;
+  return prowl;
+}
+
+TEST(RemoveDirectoryTreeTest, EmptyPathFails) {
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_FALSE(prowl.RemoveDirectoryTree(""));
+  EXPECT_EQ("", out.Text());
+}
+
+TEST(RemoveDirectoryTreeTest, MissingPathOrFileIsAlreadyGone) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "file.txt", "x");
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "missing"))));
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "file.txt"))));
+  EXPECT_EQ("", out.Text());
+  EXPECT_TRUE(ts::Exists(dir / "file.txt"));
+}
+
+TEST(RemoveDirectoryTreeTest, EmptyDirectoryGivesOneLine) {
+  ts::TempDir dir;
+  ts::MakeDirs(dir / "empty");
+  const std::string root = ts::WinPath(dir / "empty");
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_EQ("Removing " + root + "\n\n", out.Text());
+  EXPECT_FALSE(ts::Exists(dir / "empty"));
+}
+
+TEST(RemoveDirectoryTreeTest, ReportsSubdirectoriesThenFilesThenItself) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "tm/a.txt", "a");
+  ts::WriteFile(dir / "tm/Sub/b.txt", "b");
+  ts::MakeDirs(dir / "tm/Sub/Deep");
+  const std::string root = ts::WinPath(dir / "tm");
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_EQ("Removing " + root + "\\Sub\\Deep\n\n"
+            "Deleting " + root + "\\Sub\\b.txt\n"
+            "Removing " + root + "\\Sub\n\n"
+            "Deleting " + root + "\\a.txt\n"
+            "Removing " + root + "\n\n",
+            out.Text());
+  EXPECT_FALSE(ts::Exists(dir / "tm"));
+}
+
+TEST(RemoveDirectoryTreeTest, QuietBelowLevelFive) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "tm/Sub/b.txt", "b");
+  CProwl prowl;
+  prowl.VerboseLevel = 4;
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  EXPECT_EQ("", out.Text());
+}
+
+TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "tm/top.txt", "t");
+  ts::WriteFile(dir / "tm/x/y/other.txt", "o");
+  ts::WriteFile(dir / "tm/x/y/ro.txt", "r");
+  ts::WriteFile(dir / "tm/z/gone.txt", "g");
+  ASSERT_EQ(0, chmod((dir / "tm/x/y/ro.txt").c_str(), 0444));
+  CProwl prowl;
+  prowl.VerboseLevel = 0;
+  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  EXPECT_EQ(std::vector<std::string>{"x/y/ro.txt"}, ts::ListTree(dir / "tm"));
+  EXPECT_FALSE(ts::Exists(dir / "tm/z"));
+  chmod((dir / "tm/x/y/ro.txt").c_str(), 0644);
+}
+
+TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "outside/keep.txt", "keep");
+  ts::WriteFile(dir / "outside.txt", "file");
+  ts::MakeDirs(dir / "tm");
+  ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm/dirlink").c_str()));
+  ASSERT_EQ(0, symlink((dir / "outside.txt").c_str(), (dir / "tm/filelink").c_str()));
+  const std::string root = ts::WinPath(dir / "tm");
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_EQ("Removing " + root + "\\dirlink\n\n"
+            "Deleting " + root + "\\filelink\n"
+            "Removing " + root + "\n\n",
+            out.Text());
+  EXPECT_FALSE(ts::Exists(dir / "tm"));
+  EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
+  EXPECT_EQ("file", ts::ReadFile(dir / "outside.txt"));
+}
+
+TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "outside/keep.txt", "keep");
+  ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm").c_str()));
+  CProwl prowl;
+  prowl.VerboseLevel = 0;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
+}
+
+}  // namespace
