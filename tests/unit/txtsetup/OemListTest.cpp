@@ -1,0 +1,142 @@
+// The six section lists: line parsing, order, first-match and all-match.
+#include <gtest/gtest.h>
+
+#include "TxtSetupTestUtil.h"
+
+using txtsetup_test::Rows;
+using txtsetup_test::Strings;
+
+TEST(OemListParse, DiskLines) {
+  struct Case {
+    const char* line;
+    const char* row;
+  } cases[] = {
+      {"d1 = \"Disk One\", \\a.sys, \\", "d1|\"Disk One\"|\\a.sys|\\"},
+      {"d1=a,b,c,d,e", "d1|a|b|c"},
+      {"d1 = only", "d1|only||"},
+      {"d1 = \"Disk, with comma\", \\t, \\x", "d1|\"Disk|with comma\"|\\t"},
+      {"no equals here", "no equals here|||"},
+      {"d1\t=\t x ,\t y\t, z  ; note", "d1|x|y|z  ; note"},
+      {"d1 = a, b = c, d", "d1|a|b|"},
+      {",,,,", ",,,,|||"},
+      {"=", "|||"},
+  };
+  for (const Case& c : cases) {
+    COemDisks disks;
+    EXPECT_EQ(disks.AddLine(c.line), 1) << c.line;
+    EXPECT_EQ(Rows(disks), Strings{c.row}) << c.line;
+  }
+}
+
+TEST(OemListParse, ScsiAndFilesLines) {
+  COemScsi scsi;
+  scsi.AddLine("abc = first text = more text");
+  scsi.AddLine("key = \"A, B\"");
+  scsi.AddLine("lonely");
+  EXPECT_EQ(Rows(scsi), (Strings{"abc|first text", "key|\"A, B\"", "lonely|"}));
+
+  COemFiles files;
+  files.AddLine("k", "driver = d1, a.sys, asvc");
+  files.AddLine("k", "inf = d1, a.inf");
+  files.AddLine("k", "x");
+  EXPECT_EQ(Rows(files), (Strings{"k|driver|d1|a.sys|asvc|", "k|inf|d1|a.inf||",
+                                  "k|x||||"}));
+  CString key, line;
+  ASSERT_TRUE(files.GetLine(0, key, line));
+  EXPECT_EQ(key, "k");
+  EXPECT_EQ(line, "driver = d1, a.sys, asvc");
+  ASSERT_TRUE(files.GetLine(1, key, line));
+  EXPECT_EQ(line, "inf = d1, a.inf");
+}
+
+TEST(OemList, EmptyList) {
+  COemFiles files;
+  CString out = "stale";
+  EXPECT_EQ(files.GetCount(), 0u);
+  EXPECT_FALSE(files.GetKey(0, out));
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(files.SetKey(0, "x"), -1);
+  EXPECT_FALSE(files.RemoveAt(0));
+  EXPECT_EQ(files.GetRecord(0), nullptr);
+  EXPECT_TRUE(files.RemoveAll("x"));
+  EXPECT_FALSE(files.IsDiskUsed(""));
+  COemDisks disks;
+  EXPECT_TRUE(disks.Remove("d1"));
+  EXPECT_FALSE(disks.FindDirectory("d1", out));
+  files.DeleteRecord(nullptr);
+  EXPECT_EQ(files.GetCount(), 0u);
+}
+
+TEST(OemList, FirstMatchAndAllMatch) {
+  COemScsi scsi;
+  scsi.Add("a", "one");
+  scsi.Add("b", "two");
+  scsi.Add("a", "three");
+  EXPECT_TRUE(scsi.Exists("a"));
+  EXPECT_FALSE(scsi.Exists("A"));
+  EXPECT_TRUE(scsi.Remove("a"));
+  EXPECT_EQ(Rows(scsi), (Strings{"b|two", "a|three"}));
+
+  COemHardwareIds ids;
+  ids.Add("k", "1");
+  ids.Add("j", "2");
+  ids.Add("k", "3");
+  EXPECT_TRUE(ids.RemoveAll("k"));
+  EXPECT_EQ(Rows(ids), (Strings{"j|2"}));
+
+  COemDisks disks;
+  disks.Add("d1", "x", "t", "\\one");
+  disks.Add("d1", "y", "t", "\\two");
+  CString dir;
+  EXPECT_TRUE(disks.FindDirectory("d1", dir));
+  EXPECT_EQ(dir, "\\one");
+}
+
+TEST(OemList, RemovalKeepsOrderAndAppending) {
+  struct Case {
+    int index;
+    Strings after;
+  } cases[] = {
+      {0, {"b|", "c|", "d|"}}, {3, {"a|", "b|", "c|", "d|"}},
+      {2, {"a|", "b|", "d|"}}, {1, {"a|", "c|", "d|"}}};
+  // index 3 of a three-record list names nothing; "d" is appended after.
+  for (const Case& c : cases) {
+    COemComputer list;
+    list.Add("a", "");
+    list.Add("b", "");
+    list.Add("c", "");
+    EXPECT_EQ(list.RemoveAt(c.index), c.index < 3);
+    EXPECT_EQ(list.Add("d", ""), static_cast<int>(c.after.size()));
+    EXPECT_EQ(Rows(list), c.after) << c.index;
+  }
+  COemComputer list;
+  list.Add("a", "");
+  list.Add("b", "");
+  list.DeleteRecord(list.GetRecord(1));
+  auto* added = list.NewRecord();
+  ASSERT_NE(added, nullptr);
+  added->Key = "z";
+  EXPECT_EQ(Rows(list), (Strings{"a|", "z|"}));
+  list.Clear();
+  EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST(OemList, GettersAndSetters) {
+  COemFiles files;
+  files.Add("k", "driver", "d1", "a.sys", "svc");
+  CString out;
+  EXPECT_TRUE(files.GetValue(0, out));
+  EXPECT_EQ(out, "svc");
+  EXPECT_EQ(files.SetDisk(0, "d7"), 0);
+  EXPECT_EQ(files.SetSourceFileName(0, "src"), 0);
+  EXPECT_EQ(Rows(files), Strings{"k|driver|d7|a.sys|svc|src"});
+  EXPECT_TRUE(files.IsValueUsed("svc"));
+  EXPECT_FALSE(files.IsValueUsed("SVC"));
+  COemConfig config;
+  config.Add("k", "value = 1");
+  CString key, line;
+  EXPECT_TRUE(config.Get(0, key, line));
+  EXPECT_EQ(key + "|" + line, "k|value = 1");
+  EXPECT_FALSE(config.Get(1, key, line));
+  EXPECT_TRUE(key.IsEmpty() && line.IsEmpty());
+}
