@@ -12,8 +12,21 @@ class CQuillet {
 
   // The whole run; the result is the process exit code (0, 1, 2 or 5).
   int Run(int argc, const char* const* argv);
-  // 0 ready, 1 parameter error.
+  // 0 ready, 1 parameter error (the parse failed, or "/E:" and "/N" were
+  // both given).
   int ParseParameters(int argc, const char* const* argv);
+
+  // The name the usage text shows for a program started as argv0: its base
+  // name ("/" counts as "\\"), lower-cased, the first three characters
+  // upper-cased. "C:\\Tools\\quillet32.exe" gives "QUIllet32".
+  static CString DisplayName(const char* argv0);
+  // The complete usage text for a program shown as name.
+  CString UsageText(const CString& name) const;
+  // value spelled for the right-hand side of a cmd.exe "Set" line, so that
+  // the variable receives exactly value and nothing else runs: "%" doubles,
+  // '"' is kept and toggles quoting, and outside quotes each of ^ & | < > ( )
+  // gets a "^" in front. Text without those characters is returned as is.
+  static CString EscapeBatchValue(const CString& value);
 
   bool NewFile = false;
   CString Version;
@@ -23,4 +36,8 @@ class CQuillet {
   CString Value;
   CString Variable;
   CString BatchFile;
+
+ private:
+  int WriteMode();
+  int ReadMode();
 };

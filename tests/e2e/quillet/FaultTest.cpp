@@ -1,0 +1,135 @@
+// Failures never damage a file: a refused or failed save leaves the old INI
+// file (or batch file) byte-identical and gives exit code 2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "QuilletExpect.h"
+#include "TestSupport.h"
+
+namespace {
+
+using quillet_expect::Batch;
+using quillet_expect::Quillet;
+using testing_support::ListTree;
+using testing_support::ReadFile;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// Runs Quillet32 in dir with the file size limited to limitBlocks blocks.
+// The signal for a too-large file is ignored, so writes fail with an error
+// the program sees instead of ending it.
+RunResult QuilletWithSizeLimit(const TempDir& dir, int limitBlocks,
+                               const std::vector<std::string>& args) {
+  std::vector<std::string> shArgs{
+      "-c",
+      "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) +
+          " || exit 99; exec \"$0\" \"$@\"",
+      testing_support::QuilletExe()};
+  shArgs.insert(shArgs.end(), args.begin(), args.end());
+  return testing_support::Run("/bin/sh", shArgs, dir.path());
+}
+
+const std::string kOldIni = "[Boot]\r\nTimeout = 30\r\n\r\n[Other]\r\nA = 1\r\n";
+
+TEST(QuilletFaults, ReadOnlyIniFileIsLeftAlone) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", kOldIni);
+  std::filesystem::permissions(dir / "x.ini", std::filesystem::perms(0444));
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:45"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  x.ini\n");
+  EXPECT_EQ(ReadFile(dir / "x.ini"), kOldIni);
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"x.ini"});
+}
+
+TEST(QuilletFaults, ReadOnlyIniFileIsNotDeletedByNewFileSwitch) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", kOldIni);
+  std::filesystem::permissions(dir / "x.ini", std::filesystem::perms(0444));
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:45", "/N"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  x.ini\n");
+  EXPECT_EQ(ReadFile(dir / "x.ini"), kOldIni);
+}
+
+TEST(QuilletFaults, SaveThatRunsOutOfSpaceKeepsOldFile) {
+  TempDir dir;
+  // Larger than one block, so the limit is not what stops the reading.
+  std::string old = "[Boot]\r\n";
+  for (int i = 0; i < 200; ++i) old += "Key" + std::to_string(i) + " = v\r\n";
+  ASSERT_GT(old.size(), 2048u);
+  WriteFile(dir / "big.ini", old);
+  auto r = QuilletWithSizeLimit(
+      dir, 4, {"big.ini", "/S:Boot", "/I:Long", "/V:" + std::string(9000, 'x')});
+  ASSERT_NE(r.exitCode, 99) << "the shell could not set the limit";
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  big.ini\n");
+  EXPECT_EQ(ReadFile(dir / "big.ini"), old);
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"big.ini"});
+}
+
+TEST(QuilletFaults, BatchFileThatRunsOutOfSpaceIsNotLeftBehind) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", "[Boot]\r\nLong = " + std::string(9000, 'x') + "\r\n");
+  WriteFile(dir / "QuilletSet.bat", "old\r\n");
+  auto r = QuilletWithSizeLimit(dir, 4, {"x.ini", "/S:Boot", "/I:Long", "/E:L"});
+  ASSERT_NE(r.exitCode, 99) << "the shell could not set the limit";
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  QuilletSet.bat\n");
+  EXPECT_EQ(ReadFile(dir / "QuilletSet.bat"), "old\r\n");
+  EXPECT_EQ(ListTree(dir.path()),
+            (std::vector<std::string>{"QuilletSet.bat", "x.ini"}));
+}
+
+TEST(QuilletFaults, BatchFileWithinTheLimitIsWritten) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", "[Boot]\r\nTimeout = 30\r\n");
+  auto r = QuilletWithSizeLimit(dir, 4, {"x.ini", "/S:Boot", "/I:Timeout", "/E:T"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "QuilletSet.bat"), Batch("QuilletSet.bat", "Set T=30"));
+}
+
+// Files the line model cannot represent.
+struct BinaryCase {
+  const char* what;
+  std::string bytes;
+};
+
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.what; }
+
+class QuilletRefusesBinary : public ::testing::TestWithParam<BinaryCase> {};
+
+TEST_P(QuilletRefusesBinary, WriteModeLeavesFileUntouched) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", GetParam().bytes);
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:30"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error:  file is not a text INI file:  x.ini\n");
+  EXPECT_EQ(ReadFile(dir / "x.ini"), GetParam().bytes);
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"x.ini"});
+}
+
+TEST_P(QuilletRefusesBinary, NewFileSwitchReplacesIt) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", GetParam().bytes);
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:30", "/N"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(dir / "x.ini"), "[Boot]\r\nTimeout = 30\r\n");
+}
+
+const char kUtf16[] =
+    "\xFF\xFE[\0B\0o\0o\0t\0]\0\r\0\n\0T\0i\0m\0e\0o\0u\0t\0=\0\x35\0\r\0\n\0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Quillet, QuilletRefusesBinary,
+    ::testing::Values(
+        BinaryCase{"Utf16", std::string(kUtf16, sizeof kUtf16 - 1)},
+        BinaryCase{"NulInsideTextLine",
+                   std::string("[Boot]\r\nA = 1\0\r\n", 16)}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
