@@ -55,6 +55,23 @@ TEST(QuilletFaults, ReadOnlyIniFileIsNotDeletedByNewFileSwitch) {
   EXPECT_EQ(ReadFile(dir / "x.ini"), kOldIni);
 }
 
+TEST(QuilletFaults, IniNameThatIsADirectory) {
+  TempDir dir;
+  testing_support::MakeDirs(dir / "x.ini");
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:45"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  x.ini\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "x.ini"));
+}
+
+TEST(QuilletFaults, IniFileInMissingDirectory) {
+  TempDir dir;
+  auto r = Quillet(dir, {"none\\x.ini", "/S:Boot", "/I:Timeout", "/V:45"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  none\\x.ini\n");
+  EXPECT_TRUE(ListTree(dir.path()).empty());
+}
+
 TEST(QuilletFaults, SaveThatRunsOutOfSpaceKeepsOldFile) {
   TempDir dir;
   // Larger than one block, so the limit is not what stops the reading.

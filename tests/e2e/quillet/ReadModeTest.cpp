@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/S:", "/I:K", "/E:V"}, "Set V=v"},
         ReadCase{"TopAreaIsNotRead", "K = top\r\n[Boot]\r\n",
                  {"/S:", "/I:K", "/E:V"}, "Set V="},
+        ReadCase{"EmptyBatchNameMeansDefault", "[Boot]\r\nTimeout = 30\r\n",
+                 {"/S:Boot", "/I:Timeout", "/E:T", "/B:"}, "Set T=30"},
         ReadCase{"UntouchedWhenPlain", "[P]\r\nDir = C:\\Program Files\\x;y=1\r\n",
                  {"/S:P", "/I:Dir", "/E:D"}, "Set D=C:\\Program Files\\x;y=1"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -185,6 +187,26 @@ TEST(QuilletReadMode, BatchFileInMissingDirectory) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "Error opening file:  " + WinDir(dir) + "\\missing\\run.bat\n");
   EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"x.ini"});
+}
+
+// A name whose absolute form needs 260 characters or more has no path.
+TEST(QuilletReadMode, BatchNameTooLongForAPath) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", "[Boot]\r\nTimeout = 30\r\n");
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/E:T",
+                         "/B:" + std::string(260, 'b') + ".bat"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error opening file:  \n");
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"x.ini"});
+}
+
+TEST(QuilletReadMode, IniFileThatIsADirectoryIsNotFound) {
+  TempDir dir;
+  testing_support::MakeDirs(dir / "x.ini");
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/E:T"});
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.out, "File not found:  x.ini\n");
+  EXPECT_EQ(ReadFile(dir / "QuilletSet.bat"), BatchHeader("QuilletSet.bat"));
 }
 
 TEST(QuilletReadMode, ReadOnlyBatchFileIsNotReplaced) {
