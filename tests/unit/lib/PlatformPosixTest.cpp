@@ -1,0 +1,323 @@
+// The POSIX backend of the platform layer: Windows-form paths, lookup
+// ignoring case, the fixed enumeration order, read-only files, links,
+// text streams, times and the safe replacement of written files.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ListTree;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WinPath;
+using testing_support::WriteFile;
+
+// Runs the test body inside dir and restores the current directory after.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : old_(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~InDirectory() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+std::string ReadAll(const std::string& path, const char* mode) {
+  auto f = platform::File::Open(path, mode);
+  if (!f) return "<not opened>";
+  std::string r;
+  for (int c; (c = f->ReadChar()) >= 0;) r += char(c);
+  EXPECT_TRUE(f->Close());
+  return r;
+}
+
+TEST(PlatformPosixTest, GetFullPath) {
+  TempDir dir;
+  InDirectory in(dir.path());
+  const std::string cwd = WinPath(fs::current_path().string());
+  struct Case { std::string path; std::string full; };
+  const std::string a258(258, 'a'), a259(259, 'a');
+  const Case cases[] = {
+      {"Build/$OEM$/Drivers/", cwd + "\\Build\\$OEM$\\Drivers\\"},
+      {".", cwd},
+      {"./", cwd + "\\"},
+      {"a/../b", cwd + "\\b"},
+      {"a\\.\\b\\\\c", cwd + "\\a\\b\\c"},
+      {"x/..", cwd},
+      {"/x/../..", "\\"},
+      {"/", "\\"},
+      {"\\\\", "\\"},
+      {"/abc/", "\\abc\\"},
+      {"/p//q/./", "\\p\\q\\"},
+      {"", ""},
+      {"/" + a258, "\\" + a258},  // 259 characters
+      {"/" + a259, ""},           // 260 characters fail
+      {"/" + a259 + "/..", "\\"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::GetFullPath(c.path), c.full) << c.path;
+  EXPECT_EQ(platform::GetCurrentDirectory(), cwd);
+}
+
+TEST(PlatformPosixTest, DocumentedExample) {
+  TempDir dir;
+  MakeDirs(dir / "home/ann");
+  InDirectory in(dir / "home/ann");
+  EXPECT_EQ(platform::GetFullPath("Build/$OEM$/Drivers/"),
+            WinPath(dir.path()) + "\\home\\ann\\Build\\$OEM$\\Drivers\\");
+}
+
+TEST(PlatformPosixTest, LookupIgnoresCase) {
+  TempDir dir;
+  WriteFile(dir / "Disk1/Win2K/adpu160m.sys", "driver");
+  const std::string base = WinPath(dir.path());
+  EXPECT_EQ(ReadAll(base + "\\DISK1\\win2k\\ADPU160M.SYS", "rb"), "driver");
+  EXPECT_EQ(ReadAll(base + "/disk1/WIN2K/Adpu160m.Sys", "rb"), "driver");
+  EXPECT_TRUE(platform::IsDirectory(base + "\\disk1\\WIN2K"));
+  EXPECT_TRUE(platform::IsDirectory(base + "\\disk1\\WIN2K\\"));
+  EXPECT_FALSE(platform::IsDirectory(base + "\\disk1\\WIN2K\\adpu160m.sys"));
+  EXPECT_FALSE(platform::IsDirectory(base + "\\disk2"));
+  EXPECT_EQ(ReadAll(base + "\\disk2\\adpu160m.sys", "rb"), "<not opened>");
+  std::vector<std::string> names;
+  EXPECT_TRUE(platform::ListDirectory(base + "\\DISK1\\WIN2K", names));
+  EXPECT_EQ(names, std::vector<std::string>{"adpu160m.sys"});
+  EXPECT_TRUE(platform::SetCurrentDirectory(base + "\\DISK1"));
+  EXPECT_EQ(platform::GetCurrentDirectory(), base + "\\Disk1");
+  EXPECT_TRUE(platform::SetCurrentDirectory(base));
+}
+
+TEST(PlatformPosixTest, FirstMatchInEnumerationOrderWins) {
+  TempDir dir;
+  WriteFile(dir / "abc", "lower");
+  WriteFile(dir / "ABC", "upper");
+  EXPECT_EQ(ReadAll(WinPath(dir / "Abc"), "rb"), "upper");
+  EXPECT_EQ(ReadAll(WinPath(dir / "abc"), "rb"), "lower");  // exact first
+}
+
+TEST(PlatformPosixTest, WritesUseTheExistingEntry) {
+  TempDir dir;
+  WriteFile(dir / "DRVINFO.INI", "old");
+  MakeDirs(dir / "sub");
+  const std::string base = WinPath(dir.path());
+  auto f = platform::File::Open(base + "\\DrvInfo.ini", "w+");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Write("new\n"));
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(ListTree(dir.path()), (std::vector<std::string>{"DRVINFO.INI"}));
+  EXPECT_EQ(ReadFile(dir / "DRVINFO.INI"), "new\r\n");
+
+  EXPECT_FALSE(platform::CreateDirectory(base + "\\SUB"));  // exists as "sub"
+  EXPECT_TRUE(platform::CreateDirectory(base + "\\SUB\\Made"));
+  EXPECT_TRUE(fs::is_directory(dir / "sub/Made"));
+  EXPECT_FALSE(platform::CreateDirectory(base + "\\none\\deeper"));
+  EXPECT_TRUE(platform::RemoveDirectory(base + "\\sub\\MADE"));
+  EXPECT_FALSE(fs::exists(dir / "sub/Made"));
+  EXPECT_TRUE(platform::DeleteFile(base + "\\drvinfo.ini"));
+  EXPECT_FALSE(fs::exists(dir / "DRVINFO.INI"));
+}
+
+TEST(PlatformPosixTest, EnumerationOrder) {
+  TempDir dir;
+  for (const char* n : {"b", "A", "a", "_x", "B", ".h", "Z1", "z"})
+    WriteFile(dir / n, "");
+  MakeDirs(dir / "Dir");
+  std::vector<std::string> names{"stale"};
+  ASSERT_TRUE(platform::ListDirectory(WinPath(dir.path()), names));
+  // Upper-cased bytes decide ("_" sorts after "Z"); equal names follow
+  // their original bytes.
+  EXPECT_EQ(names, (std::vector<std::string>{".h", "A", "a", "B", "b", "Dir",
+                                             "z", "Z1", "_x"}));
+  EXPECT_FALSE(platform::ListDirectory(WinPath(dir / "b"), names));
+  EXPECT_FALSE(platform::ListDirectory(WinPath(dir / "missing"), names));
+}
+
+TEST(PlatformPosixTest, ReadOnlyFiles) {
+  TempDir dir;
+  WriteFile(dir / "ro.txt", "keep me");
+  chmod((dir / "ro.txt").c_str(), 0444);
+  const std::string path = WinPath(dir / "RO.TXT");
+  EXPECT_TRUE(platform::IsReadOnly(path));
+  EXPECT_FALSE(platform::DeleteFile(path));
+  EXPECT_FALSE(platform::File::Open(path, "w+"));
+  EXPECT_FALSE(platform::File::Open(path, "wb+"));
+  EXPECT_EQ(ReadAll(path, "r"), "keep me");
+  EXPECT_EQ(ReadFile(dir / "ro.txt"), "keep me");
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"ro.txt"});
+
+  WriteFile(dir / "rw.txt", "x");
+  EXPECT_FALSE(platform::IsReadOnly(WinPath(dir / "rw.txt")));
+  EXPECT_FALSE(platform::IsReadOnly(WinPath(dir.path())));
+  EXPECT_FALSE(platform::IsReadOnly(WinPath(dir / "missing")));
+}
+
+TEST(PlatformPosixTest, DirectoriesAreNotFiles) {
+  TempDir dir;
+  MakeDirs(dir / "d");
+  EXPECT_FALSE(platform::File::Open(WinPath(dir / "d"), "r"));
+  EXPECT_FALSE(platform::File::Open(WinPath(dir / "d"), "w+"));
+  EXPECT_FALSE(platform::DeleteFile(WinPath(dir / "d")));
+  EXPECT_TRUE(fs::is_directory(dir / "d"));
+  WriteFile(dir / "d/f", "");
+  EXPECT_FALSE(platform::RemoveDirectory(WinPath(dir / "d")));  // not empty
+  EXPECT_FALSE(platform::RemoveDirectory(WinPath(dir / "d/f")));
+  EXPECT_FALSE(platform::File::Open(WinPath(dir / "d/f"), "x"));  // no such mode
+}
+
+TEST(PlatformPosixTest, Links) {
+  TempDir dir;
+  WriteFile(dir / "real/inside.txt", "inside");
+  WriteFile(dir / "file.txt", "file");
+  fs::create_directory_symlink(dir / "real", dir / "dirlink");
+  fs::create_symlink(dir / "file.txt", dir / "filelink");
+  const std::string base = WinPath(dir.path());
+  EXPECT_TRUE(platform::IsDirectory(base + "\\dirlink"));
+  EXPECT_TRUE(platform::IsLink(base + "\\DIRLINK"));
+  EXPECT_FALSE(platform::IsLink(base + "\\real"));
+  EXPECT_TRUE(platform::IsLink(base + "\\filelink"));
+  EXPECT_EQ(platform::DirectoryIdentity(base + "\\dirlink"),
+            platform::DirectoryIdentity(base + "\\real"));
+  EXPECT_NE(platform::DirectoryIdentity(base + "\\real"), "");
+  EXPECT_NE(platform::DirectoryIdentity(base + "\\real"),
+            platform::DirectoryIdentity(base));
+  EXPECT_EQ(platform::DirectoryIdentity(base + "\\file.txt"), "");
+
+  // Removing a link to a directory removes the link only.
+  EXPECT_TRUE(platform::RemoveDirectory(base + "\\dirlink"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dirlink")));
+  EXPECT_EQ(ReadFile(dir / "real/inside.txt"), "inside");
+  // Deleting a link to a file leaves the file.
+  EXPECT_TRUE(platform::DeleteFile(base + "\\filelink"));
+  EXPECT_EQ(ReadFile(dir / "file.txt"), "file");
+  // A dangling link can be deleted too.
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  EXPECT_TRUE(platform::DeleteFile(base + "\\dangling"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dangling")));
+}
+
+TEST(PlatformPosixTest, TextModeReading) {
+  struct Case { std::string bytes; std::string text; };
+  const std::string edge(65535, 'a');
+  const Case cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\rb\r", "a\rb\r"},
+      {"\r\r\n\n", "\r\n\n"},
+      {"ab\x1a" "cd", "ab"},
+      {edge + "\r\nb", edge + "\nb"},  // the pair spans a buffer refill
+      {edge + "\r", edge + "\r"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "t", c.bytes);
+    EXPECT_EQ(ReadAll(WinPath(dir / "t"), "r"), c.text);
+    EXPECT_EQ(ReadAll(WinPath(dir / "t"), "rb"), c.bytes);
+  }
+}
+
+TEST(PlatformPosixTest, TextModeWriting) {
+  TempDir dir;
+  for (const char* mode : {"w+", "wb+"}) {
+    auto f = platform::File::Open(WinPath(dir / "t"), mode);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->ReadChar(), -1);
+    EXPECT_TRUE(f->Write("a\nb\r\n"));
+    EXPECT_TRUE(f->Write(std::string(70000, 'x') + "\n"));
+    EXPECT_TRUE(f->Close());
+    std::string expected = std::string(mode) == "w+"
+                               ? "a\r\nb\r\r\n" + std::string(70000, 'x') + "\r\n"
+                               : "a\nb\r\n" + std::string(70000, 'x') + "\n";
+    EXPECT_EQ(ReadFile(dir / "t"), expected) << mode;
+  }
+}
+
+TEST(PlatformPosixTest, ReplacementCommitsOnlyOnClose) {
+  TempDir dir;
+  WriteFile(dir / "t.txt", "old");
+  chmod((dir / "t.txt").c_str(), 0640);
+  {
+    auto f = platform::File::Open(WinPath(dir / "t.txt"), "wb+");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Write("never committed"));
+  }  // destroyed without Close
+  EXPECT_EQ(ReadFile(dir / "t.txt"), "old");
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.txt"});
+
+  auto f = platform::File::Open(WinPath(dir / "t.txt"), "wb+");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Write("new"));
+  EXPECT_EQ(ReadFile(dir / "t.txt"), "old");
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(ReadFile(dir / "t.txt"), "new");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file's bits
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.txt"});
+}
+
+TEST(PlatformPosixTest, FailedWriteUnderFileSizeLimit) {
+  TempDir dir;
+  WriteFile(dir / "t.bin", "old bytes");
+  const std::string path = WinPath(dir / "t.bin");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto f = platform::File::Open(path, "wb+");
+    if (!f) _exit(4);
+    f->Write(std::string(200000, 'x'));  // may fail here or at Close
+    bool closed = f->Close();
+    _exit(!closed && f->Failed() ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(dir / "t.bin"), "old bytes");
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.bin"});
+}
+
+TEST(PlatformPosixTest, CreationTime) {
+  TempDir dir;
+  WriteFile(dir / "f", "x");
+  int64_t seconds = 0;
+  ASSERT_TRUE(platform::GetCreationTime(WinPath(dir / "F"), seconds));
+  int64_t now = int64_t(std::time(nullptr));
+  EXPECT_LE(seconds, now);
+  EXPECT_GE(seconds, now - 600);
+  EXPECT_FALSE(platform::GetCreationTime(WinPath(dir / "missing"), seconds));
+}
+
+TEST(PlatformPosixTest, FormatTimeIsAsctimeWithoutLineEnd) {
+  const char* oldTz = std::getenv("TZ");
+  std::string saved = oldTz ? oldTz : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  // 2003-03-03 14:05:09 UTC: 12114 days after 1970-01-01 plus 50709 s.
+  EXPECT_EQ(platform::FormatTime(1046700309), "Mon Mar  3 14:05:09 2003");
+  EXPECT_EQ(platform::FormatTime(0), "Thu Jan  1 00:00:00 1970");
+  EXPECT_EQ(platform::FormatTime(1046700309 + 10 * 86400).size(), 24u);
+  if (oldTz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+
+#endif  // _WIN32
