@@ -1,0 +1,154 @@
+// Fuzzes CIniFile: load arbitrary bytes, answer lookups, apply updates,
+// save, and reload. Lookups are checked against a model of the documented
+// lookup walked over the model's own lines; the reloaded file must hold the
+// same lines and answer every lookup as the saved model did.
+//
+// Input: the file's bytes; the last bytes also choose the updates.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CIniFile.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+const std::string kWs = " \t\n";
+
+std::string TrimWs(const std::string& s) {
+  size_t b = s.find_first_not_of(kWs);
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(kWs);
+  return s.substr(b, e - b + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string SectionName(const std::string& line) {
+  size_t close = line.find(']');
+  return TrimWs(line.substr(1, close == std::string::npos ? std::string::npos
+                                                          : close - 1));
+}
+
+std::vector<std::string> LinesOf(const CIniFile& ini) {
+  std::vector<std::string> out;
+  for (const CIniFile::IniLineDef& l : ini.Lines()) out.push_back(l.text.Str());
+  return out;
+}
+
+// The documented lookup over a list of stored lines.
+std::string ModelGet(const std::vector<std::string>& lines,
+                     const std::string& section, const std::string& item,
+                     const std::string& def) {
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    if (!inSection) {
+      if (line[0] == '[' && EqualNoCase(SectionName(line), section))
+        inSection = true;
+      continue;
+    }
+    if (line[0] == '[') return def;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return TrimWs(line);
+    if (EqualNoCase(TrimWs(line.substr(0, eq)), item))
+      return TrimWs(line.substr(eq + 1));
+  }
+  return def;
+}
+
+struct Query {
+  std::string section, item;
+};
+
+std::vector<Query> Queries(const std::vector<std::string>& lines) {
+  std::vector<std::string> sections = {"", "S", "Boot"};
+  std::vector<std::string> items = {"", "K", "Name"};
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '[' && sections.size() < 10)
+      sections.push_back(SectionName(line));
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && items.size() < 10)
+      items.push_back(TrimWs(line.substr(0, eq)));
+  }
+  std::vector<Query> q;
+  for (const std::string& s : sections)
+    for (const std::string& i : items) q.push_back({s, i});
+  return q;
+}
+
+void CheckLookups(CIniFile& ini, const std::vector<Query>& queries) {
+  std::vector<std::string> lines = LinesOf(ini);
+  for (const Query& q : queries) {
+    CString got = ini.GetValue(q.section.c_str(), q.item.c_str(), "<none>");
+    FUZZ_CHECK(got.Str() == ModelGet(lines, q.section, q.item, "<none>"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string first = fuzz_support::ScratchFile("first.ini");
+  std::string second = fuzz_support::ScratchFile("second.ini");
+  fuzz_support::WriteBytes(first, bytes);
+  std::remove(second.c_str());
+
+  static const char* kSections[] = {"S", "s", "Boot", "", "New"};
+  static const char* kItems[] = {"K", "k", "Name", ""};
+  static const char* kValues[] = {"1", "a = b", " padded ", "", "C:\\x=y"};
+
+  std::vector<Query> queries;
+  {
+    CIniFile ini(first.c_str());
+    FUZZ_CHECK(ini.FileExists());
+    for (const CIniFile::IniLineDef& l : ini.Lines())
+      FUZZ_CHECK(l.text.Str() == TrimWs(l.text.Str()));
+    queries = Queries(LinesOf(ini));
+    CheckLookups(ini, queries);
+
+    // Up to four updates chosen by the last bytes of the input.
+    for (size_t k = 0; k < 4 && k < size; ++k) {
+      uint8_t b = data[size - 1 - k];
+      const char* section = kSections[b % 5];
+      const char* item = kItems[(b / 5) % 4];
+      const char* value = kValues[(b / 20) % 5];
+      bool allowDuplicate = (b & 0x80) != 0;
+      std::vector<std::string> before = LinesOf(ini);
+      bool wasModified = ini.IsModified();
+      bool changed = ini.SetValue(section, item, value, allowDuplicate, false);
+      if (!changed) {
+        FUZZ_CHECK(LinesOf(ini) == before);
+        FUZZ_CHECK(ini.IsModified() == wasModified);
+      } else {
+        FUZZ_CHECK(ini.IsModified());
+      }
+      queries.push_back({section, item});
+    }
+    CheckLookups(ini, queries);
+
+    // Save to a second file and reload it: same lines, same answers.
+    FUZZ_CHECK(ini.Write(second.c_str()));
+    CIniFile reloaded(second.c_str());
+    FUZZ_CHECK(LinesOf(reloaded) == LinesOf(ini));
+    for (const Query& q : queries)
+      FUZZ_CHECK(reloaded.GetValue(q.section.c_str(), q.item.c_str(), "<none>").Str() ==
+                 ini.GetValue(q.section.c_str(), q.item.c_str(), "<none>").Str());
+    FUZZ_CHECK(!reloaded.IsModified());
+
+    // Save() writes the model back to its own file.
+    bool modified = ini.IsModified();
+    FUZZ_CHECK(!ini.Save());
+    if (modified) FUZZ_CHECK(fuzz_support::ReadBytes(first) == fuzz_support::ReadBytes(second));
+  }
+  return 0;
+}

@@ -1,0 +1,130 @@
+// Fuzzes the txtsetup.oem model: read arbitrary bytes, check the model's
+// invariants, write it, read the written file back and write again until
+// the output is stable, merge, query and remove components.
+//
+// The first write may differ from the second for reasons of the format
+// (the writer puts every disk on the root directory, drops records that
+// belong to no component, and a key holding "]" does not survive a section
+// header), but when the component keys are distinct, writing what was read
+// from a written file must settle: generation k + 1 equals generation k for
+// some k of at most three.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CTxtSetup.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+void CheckInvariants(const CTxtSetup& m) {
+  for (unsigned i = 0; i < m.Disks.GetCount(); ++i) {
+    CString tag;
+    FUZZ_CHECK(m.Disks.GetTag(int(i), tag));
+    FUZZ_CHECK(tag.Str() == "d" + std::to_string(i + 1));
+    FUZZ_CHECK(m.Files.IsDiskUsed(tag));
+  }
+  CString none;
+  FUZZ_CHECK(!m.Disks.GetTag(int(m.Disks.GetCount()), none) && none.IsEmpty());
+  FUZZ_CHECK(!m.Files.GetKey(-1, none) && none.IsEmpty());
+}
+
+std::string WriteModel(CTxtSetup& m, const std::string& path) {
+  FUZZ_CHECK(m.Write(CString(path.c_str())));
+  return fuzz_support::ReadBytes(path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input = fuzz_support::ScratchFile("input.oem");
+  fuzz_support::WriteBytes(input, std::string(reinterpret_cast<const char*>(data), size));
+
+  CTxtSetup model(CString(input.c_str()), "1.07", 0);
+  CheckInvariants(model);
+
+  // Write, read back, write again until stable.
+  std::vector<std::string> generations;
+  std::string previous = WriteModel(model, fuzz_support::ScratchFile("gen0.oem"));
+  generations.push_back(previous);
+  bool settled = false;
+  for (int k = 1; k <= 3 && !settled; ++k) {
+    std::string prevPath = fuzz_support::ScratchFile("gen" + std::to_string(k - 1) + ".oem");
+    CTxtSetup again(CString(prevPath.c_str()), "1.07", 0);
+    CheckInvariants(again);
+    std::string next = WriteModel(again, fuzz_support::ScratchFile("gen" + std::to_string(k) + ".oem"));
+    settled = next == previous;
+    previous = next;
+    generations.push_back(next);
+  }
+  // FUZZ_DUMP=1 shows the generations when replaying one input.
+  if (!settled && std::getenv("FUZZ_DUMP"))
+    for (size_t k = 0; k < generations.size(); ++k)
+      std::fprintf(stderr, "==== generation %zu\n%s", k, generations[k].c_str());
+  // A component key given twice (in [scsi], in [computer] or in both) makes
+  // every group of that key write all its files again, so the file grows
+  // with each generation; only distinct keys must settle.
+  CTxtSetup first(CString(fuzz_support::ScratchFile("gen0.oem").c_str()), "1.07", 0);
+  std::vector<std::string> componentKeys;
+  for (unsigned i = 0; i < first.Scsi.GetCount(); ++i) {
+    CString k;
+    first.Scsi.GetKey(int(i), k);
+    componentKeys.push_back(k.Str());
+  }
+  for (unsigned i = 0; i < first.Computer.GetCount(); ++i) {
+    CString k;
+    first.Computer.GetKey(int(i), k);
+    componentKeys.push_back(k.Str());
+  }
+  std::sort(componentKeys.begin(), componentKeys.end());
+  if (std::adjacent_find(componentKeys.begin(), componentKeys.end()) == componentKeys.end()) FUZZ_CHECK(settled);
+
+  // The written file is a txtsetup.oem whose components survive a read.
+  std::string written = fuzz_support::ScratchFile("gen1.oem");
+  CTxtSetup back(CString(written.c_str()), "1.07", 0);
+  FUZZ_CHECK(back.Scsi.GetCount() == first.Scsi.GetCount());
+  FUZZ_CHECK(back.Computer.GetCount() == first.Computer.GetCount());
+
+  // Merge the input and a written form into the model read from the input.
+  model.Merge(CString(input.c_str()));
+  CheckInvariants(model);
+  model.Merge(CString(written.c_str()));
+  CheckInvariants(model);
+  WriteModel(model, fuzz_support::ScratchFile("merged.oem"));
+
+  // Queries.
+  CString keys, descriptions, lines;
+  model.GetComponentKeys(keys);
+  model.GetDescriptions(descriptions);
+  model.GetHardwareIds(lines);
+  CString selected;
+  model.GetComponentKeys(descriptions, selected);
+  (void)model.HasComputerKey(keys);
+  for (const CString& line : lines.SplitFields(",;,")) {
+    CString v, d, sv, sid;
+    (void)CTxtSetup::ParsePciId(line, v, d, sv, sid);
+    (void)model.IsPciIdDefined(line);
+  }
+  int count = model.GetFileCount();
+  for (int i = 0; i < count && i < 16; ++i) {
+    CString name, source, dir, key, value;
+    model.GetFileName(i, name);
+    model.GetSourceFileName(i, source);
+    model.GetFileDirectory(i, dir);
+    model.FindFile(name, key, value);
+  }
+
+  // Remove components until no file is left; each removal takes at least
+  // the file record it names.
+  for (int guard = 0; model.GetFileCount() > 0 && guard < 256; ++guard) {
+    int before = model.GetFileCount();
+    int index = int(data[size ? guard % size : 0]) % before;
+    model.RemoveDriver(index);
+    FUZZ_CHECK(model.GetFileCount() < before);
+    CheckInvariants(model);
+  }
+  FUZZ_CHECK(model.GetFileCount() == 0);
+  WriteModel(model, fuzz_support::ScratchFile("emptied.oem"));
+  return 0;
+}
