@@ -1,0 +1,126 @@
+// Option parsing of the driver scan tool.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CProwl.h"
+
+namespace {
+
+int Parse(CProwl& p, std::vector<const char*> words) {
+  words.insert(words.begin(), "C:\\Tools\\prowl32.EXE");
+  return p.ParseParameters(int(words.size()), words.data());
+}
+
+TEST(ParseParameters, ProgramNameHasTwoCapitals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Tools\\PROWL32.EXE", "PRowl32"},
+      {"./build/Prowl32", "PRowl32"},
+      {"x", "X"},
+      {"my.tool.exe", "MY.tool"},
+  };
+  for (const auto& c : cases) {
+    CProwl p;
+    const char* argv[] = {c.first, "/?"};
+    EXPECT_EQ(p.ParseParameters(2, argv), 1);
+    EXPECT_EQ(p.ProgramName, CString(c.second)) << c.first;
+  }
+}
+
+TEST(ParseParameters, WindowsVersionValues) {
+  const std::pair<const char*, int> cases[] = {
+      {"/W:WinXP", 3},  {"/w:winxp", 3},         {"/W:3", 3},
+      {"/W:x", 0},      {"/W:2", 2},             {"/W:Win2003Server", 1},
+      {"/W:4", -1},     {"/W:Win98", -1},        {"/W:-1", -1},
+  };
+  for (const auto& c : cases) {
+    CProwl p;
+    int r = Parse(p, {"\\drv", c.first});
+    if (c.second < 0) {
+      EXPECT_EQ(r, 1) << c.first;
+    } else {
+      EXPECT_EQ(r, 0) << c.first;
+      EXPECT_EQ(p.WindowsVersion, c.second) << c.first;
+    }
+  }
+}
+
+TEST(ParseParameters, VerboseValues) {
+  const std::pair<const char*, int> cases[] = {
+      {"/V:3", 3},     {"/V:x", 0},      {"/V:4", 4},       {"/V:9", 5},
+      {"/V:-1", -1},   {"/V:debug", 6},  {"/V:Debug3", 8},  {"/v:DEBUG-4", 6},
+      {"/V:5", 5},     {"/V:0", 0},
+  };
+  for (const auto& c : cases) {
+    CProwl p;
+    EXPECT_EQ(Parse(p, {"\\drv", c.first}), 0) << c.first;
+    EXPECT_EQ(p.VerboseLevel, c.second) << c.first;
+  }
+}
+
+TEST(ParseParameters, ValueSwitchSwallowsFollowingWords) {
+  CProwl p;
+  // The path after /M: belongs to the machine type; no path is left.
+  EXPECT_EQ(Parse(p, {"/M:ACPI", "\\drv"}), 1);
+  CProwl q;
+  EXPECT_EQ(Parse(q, {"\\drv", "/M:ACPI", "Uniprocessor", "PC", "/S"}), 0);
+  EXPECT_EQ(q.MachineType, CString("ACPI Uniprocessor PC"));
+  EXPECT_TRUE(q.ScanOnly);
+}
+
+TEST(ParseParameters, TextmodeTargetFromOemInAnyCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\Build\\$OEM$\\Drivers", "\\Build\\$OEM$\\textmode"},
+      {"\\Build\\$oem$\\Drivers", "\\Build\\$oem$\\textmode"},
+      {"\\Build\\$Oem$", "\\Build\\$Oem$\\textmode"},
+      {"\\a\\x$OEM$y\\Drivers", "\\a\\x$OEM$\\textmode"},
+  };
+  for (const auto& c : cases) {
+    CProwl p;
+    EXPECT_EQ(Parse(p, {c.first}), 0);
+    EXPECT_FALSE(p.ScanOnly) << c.first;
+    EXPECT_EQ(p.TextmodePath, CString(c.second)) << c.first;
+  }
+}
+
+struct ModeCase {
+  std::vector<const char*> words;
+  int result;
+  bool scanOnly, scanSingle, textmodeOnly, combineOnly;
+  const char* textmodePath;
+};
+
+TEST(ParseParameters, RunModeFlags) {
+  const ModeCase cases[] = {
+      {{"\\B\\$OEM$\\D"}, 0, false, false, false, false, "\\B\\$OEM$\\textmode"},
+      {{"\\B\\D"}, 0, true, false, false, false, ""},
+      {{"\\B\\$OEM$\\D", "/S"}, 0, true, false, false, false, ""},
+      {{"\\B\\$OEM$\\D", "/SS"}, 0, true, true, false, false, ""},
+      {{"\\B\\$OEM$\\D", "/T"}, 0, false, false, true, false, "\\B\\$OEM$\\textmode"},
+      {{"\\B\\D", "/T"}, 0, true, false, true, false, ""},
+      {{"\\B\\D", "/T:\\Out\\TM"}, 0, false, false, true, false, "\\Out\\TM"},
+      // A combine derives no target and stays a combine.
+      {{"\\B\\$OEM$\\D", "/O:all.ini"}, 0, false, false, false, true, ""},
+      {{"\\B\\D", "/SS", "/T"}, 1, true, true, true, false, ""},
+      {{"\\B\\D", "/O:x", "/S"}, 1, true, false, false, true, ""},
+      {{"\\B\\D", "/O:x", "/T:y"}, 1, false, false, true, true, "y"},
+  };
+  for (const ModeCase& c : cases) {
+    CProwl p;
+    SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : c.words[0]);
+    EXPECT_EQ(Parse(p, c.words), c.result);
+    EXPECT_EQ(p.ScanOnly, c.scanOnly);
+    EXPECT_EQ(p.ScanSingle, c.scanSingle);
+    EXPECT_EQ(p.TextmodeOnly, c.textmodeOnly);
+    EXPECT_EQ(p.CombineOnly, c.combineOnly);
+    EXPECT_EQ(p.TextmodePath, CString(c.textmodePath));
+  }
+}
+
+TEST(ParseParameters, OutputFileKeepsItsSpelling) {
+  CProwl p;
+  EXPECT_EQ(Parse(p, {"\\B\\D", "/o:Out\\All.INI"}), 0);
+  EXPECT_EQ(p.OutputFile, CString("Out\\All.INI"));
+}
+
+}  // namespace
