@@ -198,3 +198,31 @@ TEST_F(TextmodeTest, MachineTypeFilterSelectsDrivers) {
 
 }  // namespace
 }  // namespace textmode_e2e
+
+namespace textmode_e2e {
+namespace {
+
+// A target whose parent is missing cannot be made: the copies and the
+// txtsetup file fail, are reported, and the build ends with result 2.
+TEST_F(TextmodeTest, TargetThatCannotBeCreated) {
+  Info("Aaa", "Textmode", "txtsetup.oem");
+  Text("Aaa/txtsetup.oem",
+       "[Disks]\nd1 = \"A\", \\a, \\\n[scsi]\nA = \"Aaa\"\n"
+       "[Files.scsi.A]\ndriver = d1, a.sys, a\n");
+  Bytes("Aaa/a.sys", "a");
+  const std::string target = ts::WinPath(dir / "missing/textmode");
+  ts::RunResult r =
+      ts::Run(ts::ProwlExe(), {D(), "/T:" + target}, dir.path());
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_EQ("\nBuilding textmode drivers " + target + "\n"
+            "\nProcessing textmode driver " + D("Aaa\\txtsetup.oem") + "\n\n"
+            "Copying  " + D("Aaa\\a.sys") + " -> " + target + "\\a.sys\n"
+            "Error   Unable to copy file: " + D("Aaa\\a.sys") + "\n\n"
+            "Error   Unable to write file: " + target + "\\TxtSetup.$$$\n\n" +
+            EndLine(),
+            BuildOutput(r.out));
+  EXPECT_FALSE(ts::Exists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace textmode_e2e
