@@ -40,6 +40,10 @@ TEST(ScanDrvInfo, EachInstallationMode) {
        DrvInfo("Textmode", "TXTSETUP.OEM")},
       {"textmode-computer", {{"Hal/TxtSetup.oem", TxtSetup(true)}},
        DrvInfo("Textmode", "Hal\\TxtSetup.oem", "None")},
+      {"textmode-not-a-txtsetup",
+       // Binary bytes, a NUL and a Ctrl-Z: the model reads as empty.
+       {{"txtsetup.oem", std::string("\x7f" "ELF\0\x01[Computer\x1a\nHALX = y\n", 22)}},
+       DrvInfo("Textmode", "txtsetup.oem")},
       {"manual", {{"readme.oem", "x"}, {"setup.html", "x"}, {"a.sys", "x"}},
        DrvInfo("Manual", "")},
       {"empty", {}, DrvInfo("Manual", "")},
