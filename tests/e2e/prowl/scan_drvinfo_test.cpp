@@ -42,7 +42,7 @@ TEST(ScanDrvInfo, EachInstallationMode) {
        DrvInfo("Textmode", "Hal\\TxtSetup.oem", "None")},
       {"textmode-not-a-txtsetup",
        // Binary bytes, a NUL and a Ctrl-Z: the model reads as empty.
-       {{"txtsetup.oem", std::string("\x7f" "ELF\0\x01[Computer\x1a\nHALX = y\n", 22)}},
+       {{"txtsetup.oem", std::string("\x7f" "ELF\0\x01[Computer\x1a\nHALX = y\n", 26)}},
        DrvInfo("Textmode", "txtsetup.oem")},
       {"manual", {{"readme.oem", "x"}, {"setup.html", "x"}, {"a.sys", "x"}},
        DrvInfo("Manual", "")},
