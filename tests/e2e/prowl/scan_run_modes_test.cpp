@@ -50,9 +50,6 @@ TEST(ScanRunModes, NoSwitchesWithOemScansAndBuilds) {
 
 TEST(ScanRunModes, ScanOnlyRows) {
   Trees tr;
-  struct Row {
-    std::vector<std::string> extra;
-  };
   // No $OEM$; /S; /s; /T without $OEM$: all scan fully and build nothing.
   const std::vector<std::vector<std::string>> rows = {{}, {"/S"}, {"/s"}, {"/T"}};
   for (const auto& extra : rows) {
