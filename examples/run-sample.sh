@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs Prowl32 on a scratch copy of the bundled sample driver tree: a full
-# scan of every driver, then the textmode build into $OEM$/textmode.
+# scan of every driver, then the textmode build into $OEM$/textmode. Then
+# Quillet32 fills in one item of a driver's DrvInfo.ini and reads another
+# back into a batch file, as an installation script would.
 # Usage: examples/run-sample.sh BUILD_DIR
 set -eu
 
@@ -12,6 +14,8 @@ build_dir=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 prowl="$build_dir/Prowl32"
 [ -x "$prowl" ] || prowl="$build_dir/Prowl32.exe"
+quillet="$build_dir/Quillet32"
+[ -x "$quillet" ] || quillet="$build_dir/Quillet32.exe"
 
 scratch=$(mktemp -d)
 cp -r "$here/sample/\$OEM\$" "$scratch/"
@@ -34,5 +38,19 @@ ls -1 "$oem/textmode" || true
 show "$oem/textmode/TxtSetup.oem"
 show "$oem/textmode/DrvInfo.ini"
 echo
-echo "Prowl32 exit code: $status (scratch copy left in $scratch)"
-exit "$status"
+echo "Prowl32 exit code: $status"
+
+net="$oem/Drivers/NetCard/DrvInfo.ini"
+echo
+echo "==> Quillet32: set an item, then read one into a batch file"
+quillet_status=0
+"$quillet" "$net" /S:Driver Information /I:Parameters /V:/quiet /norestart \
+  || quillet_status=$?
+"$quillet" "$net" /S:Driver Information /I:Installation Mode /E:NETMODE \
+  "/B:$scratch/NetMode.bat" || quillet_status=$?
+show "$net"
+show "$scratch/NetMode.bat"
+echo
+echo "Quillet32 exit code: $quillet_status (scratch copy left in $scratch)"
+[ "$status" -ne 0 ] && exit "$status"
+exit "$quillet_status"
