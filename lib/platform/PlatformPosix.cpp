@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 namespace platform {
 
@@ -31,13 +32,6 @@ constexpr size_t kMaxPath = 260;
 constexpr size_t kBufferSize = 1 << 16;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 std::string UpperKey(const std::string& s) {
   std::string k = s;
@@ -50,25 +44,118 @@ bool Exists(const std::string& native) {
   return ::lstat(native.c_str(), &st) == 0;
 }
 
+// Lookups ignoring case read whole directories. A program that creates
+// many files in one directory (a copy into a fresh directory) would read it
+// once per file, so the first entry of each upper-cased name is cached per
+// directory. An entry is used only while the directory's identity and its
+// change times are those seen when it was filled; changes this backend
+// makes itself are applied to the entry (NoteAdded, NoteRemoved), so a
+// directory that only this program changes is read once.
+struct DirNames {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {};
+  struct timespec ctime = {};
+  std::unordered_map<std::string, std::string> first;  // upper -> name
+};
+
+std::unordered_map<std::string, DirNames>& DirCache() {
+  static std::unordered_map<std::string, DirNames> cache;
+  return cache;
+}
+
+constexpr size_t kMaxCachedDirs = 256;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Matches(const DirNames& d, const struct stat& st) {
+  return d.dev == st.st_dev && d.ino == st.st_ino &&
+         SameTime(d.mtime, st.st_mtim) && SameTime(d.ctime, st.st_ctim);
+}
+
+void Stamp(DirNames& d, const struct stat& st) {
+  d.dev = st.st_dev;
+  d.ino = st.st_ino;
+  d.mtime = st.st_mtim;
+  d.ctime = st.st_ctim;
+}
+
+std::string DirKey(const std::string& dir) {
+  std::string key = dir.empty() ? "." : dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+// Splits a native path into its directory key and its last component.
+bool SplitLast(const std::string& native, std::string& dir, std::string& name) {
+  std::string path = native;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+  return !name.empty() && name != "." && name != "..";
+}
+
 // The entry of directory dir (native, "" for the current directory) whose
 // name equals name ignoring ASCII case and comes first in enumeration
 // order; "" when there is none. Names equal ignoring case differ only in
 // their original bytes, so the first of them is the smallest by bytes.
 std::string FindNoCase(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return "";
-  std::string best;
-  bool found = false;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    if (EqualNoCase(n, name) && (!found || n < best)) {
-      best = std::string(n);
-      found = true;
+  const std::string key = DirKey(dir);
+  struct stat st;
+  if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  auto& cache = DirCache();
+  auto it = cache.find(key);
+  if (it == cache.end() || !Matches(it->second, st)) {
+    DIR* d = ::opendir(key.c_str());
+    if (!d) return "";
+    if (cache.size() >= kMaxCachedDirs) cache.clear();
+    DirNames& names = cache[key];
+    names.first.clear();
+    Stamp(names, st);  // the times before reading: a change while reading
+                       // makes the next lookup read again
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n(e->d_name);
+      if (n == "." || n == "..") continue;
+      auto [slot, added] = names.first.try_emplace(UpperKey(n), n);
+      if (!added && n < slot->second) slot->second = n;
     }
+    ::closedir(d);
+    it = cache.find(key);
   }
-  ::closedir(d);
-  return best;
+  auto found = it->second.first.find(UpperKey(std::string(name)));
+  return found == it->second.first.end() ? "" : found->second;
+}
+
+// Records that this backend created native (a file or directory).
+void NoteAdded(const std::string& native) {
+  std::string dir, name;
+  if (!SplitLast(native, dir, name)) return;
+  auto& cache = DirCache();
+  auto it = cache.find(dir);
+  if (it == cache.end()) return;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    cache.erase(it);
+    return;
+  }
+  auto [slot, added] = it->second.first.try_emplace(UpperKey(name), name);
+  if (!added && name < slot->second) slot->second = name;
+  Stamp(it->second, st);
+}
+
+// Records that this backend removed native; the directory is read again
+// at its next lookup, as another entry may match the name ignoring case.
+void NoteRemoved(const std::string& native) {
+  std::string dir, name;
+  if (SplitLast(native, dir, name)) DirCache().erase(dir);
 }
 
 // The native form of a Windows-form path, with every component that does
@@ -233,12 +320,17 @@ bool DeleteFile(const std::string& path) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (IsReadOnlyMode(st)) return false;
-  return ::unlink(native.c_str()) == 0;
+  if (::unlink(native.c_str()) != 0) return false;
+  NoteRemoved(native);
+  return true;
 }
 
 bool CreateDirectory(const std::string& path) {
   if (path.empty()) return false;
-  return ::mkdir(Resolve(path).c_str(), 0777) == 0;
+  std::string native = Resolve(path);
+  if (::mkdir(native.c_str(), 0777) != 0) return false;
+  NoteAdded(native);
+  return true;
 }
 
 bool RemoveDirectory(const std::string& path) {
@@ -252,9 +344,12 @@ bool RemoveDirectory(const std::string& path) {
     struct stat target;
     if (::stat(native.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
       return false;
-    return ::unlink(native.c_str()) == 0;
+    if (::unlink(native.c_str()) != 0) return false;
+  } else if (!S_ISDIR(st.st_mode) || ::rmdir(native.c_str()) != 0) {
+    return false;
   }
-  return S_ISDIR(st.st_mode) && ::rmdir(native.c_str()) == 0;
+  NoteRemoved(native);
+  return true;
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -514,6 +609,7 @@ bool File::Close() {
   if (ok && ::rename(f.temp.c_str(), f.target.c_str()) != 0) ok = false;
   if (ok) {
     f.temp.clear();
+    NoteAdded(f.target);
   } else {
     ::unlink(f.temp.c_str());
     f.temp.clear();

@@ -134,6 +134,29 @@ TEST(PlatformPosixTest, WritesUseTheExistingEntry) {
   EXPECT_FALSE(fs::exists(dir / "DRVINFO.INI"));
 }
 
+TEST(PlatformPosixTest, LookupSeesChangesMadeInBetween) {
+  TempDir dir;
+  const std::string base = WinPath(dir.path());
+  for (int i = 0; i < 3; ++i) {
+    auto f = platform::File::Open(base + "\\File" + std::to_string(i) + ".TXT", "w+");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Write(std::to_string(i)));
+    EXPECT_TRUE(f->Close());
+    EXPECT_EQ(ReadAll(base + "\\file" + std::to_string(i) + ".txt", "r"),
+              std::to_string(i));
+  }
+  EXPECT_TRUE(platform::DeleteFile(base + "\\FILE1.txt"));
+  EXPECT_EQ(ReadAll(base + "\\file1.txt", "r"), "<not opened>");
+  WriteFile(dir / "fILE1.Txt", "other");  // made by someone else
+  EXPECT_EQ(ReadAll(base + "\\file1.txt", "r"), "other");
+  EXPECT_TRUE(platform::CreateDirectory(base + "\\Sub"));
+  EXPECT_TRUE(platform::IsDirectory(base + "\\SUB"));
+  EXPECT_TRUE(platform::RemoveDirectory(base + "\\sub"));
+  EXPECT_FALSE(platform::IsDirectory(base + "\\SUB"));
+  EXPECT_EQ(ListTree(dir.path()),
+            (std::vector<std::string>{"File0.TXT", "File2.TXT", "fILE1.Txt"}));
+}
+
 TEST(PlatformPosixTest, EnumerationOrder) {
   TempDir dir;
   for (const char* n : {"b", "A", "a", "_x", "B", ".h", "Z1", "z"})
