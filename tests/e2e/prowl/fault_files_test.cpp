@@ -311,8 +311,12 @@ TEST_F(TextmodeFaults, TextmodeInformationFileThatCannotBeSaved) {
     } else {
       EXPECT_EQ(Names(TmNative()), (Strings{"DrvInfo.ini", "TxtSetup.oem", "raidx.sys"}));
     }
-    if (variant == 1) EXPECT_EQ(ts::ReadFile(TmNative("DrvInfo.ini")), old);
-    if (variant == 2) EXPECT_EQ(Names(TmNative("DrvInfo.ini")), Strings{"keep"});
+    if (variant == 1) {
+      EXPECT_EQ(ts::ReadFile(TmNative("DrvInfo.ini")), old);
+    }
+    if (variant == 2) {
+      EXPECT_EQ(Names(TmNative("DrvInfo.ini")), Strings{"keep"});
+    }
   }
 }
 
