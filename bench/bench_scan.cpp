@@ -42,7 +42,9 @@ void MakeDriver(const fs::path& dir, int index, int filesPerDriver) {
     add(deep, "txtsetup.oem",
         "[Disks]\nd1 = \"Disk\",\\d.tag,\\\n[scsi]\nX = \"X\"\n"
         "[Files.scsi.X]\ndriver = d1,x.sys,x\n");
-  for (int i = 0; written < filesPerDriver; ++i) {
+  // add() counts what it writes, so the loop ends once the driver is full.
+  for (int i = 0;; ++i) {
+    if (written >= filesPerDriver) break;
     const fs::path& where = i % 3 == 0 ? dir : i % 3 == 1 ? sub : deep;
     add(where, "file" + std::to_string(i) + ".sys");
   }
