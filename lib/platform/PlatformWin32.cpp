@@ -330,7 +330,9 @@ File::~File() = default;
 int File::ReadChar() {
   if (!impl_ || !impl_->stream || impl_->writing) return -1;
   int c = std::getc(impl_->stream);
-  return c == EOF ? -1 : c;
+  if (c != EOF) return c;
+  if (std::ferror(impl_->stream)) impl_->failed = true;
+  return -1;
 }
 
 bool File::Write(std::string_view data) {
@@ -341,6 +343,8 @@ bool File::Write(std::string_view data) {
     impl_->failed = true;
   return !impl_->failed;
 }
+
+bool File::Failed() const { return impl_ && impl_->failed; }
 
 bool File::Close() {
   if (!impl_ || !impl_->stream) return false;
