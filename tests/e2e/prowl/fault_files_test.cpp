@@ -5,6 +5,10 @@
 // or temporary file is left behind.
 #include <gtest/gtest.h>
 
+// The runner below limits file sizes and watches runs through POSIX
+// processes and signals.
+#ifndef _WIN32
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -321,3 +325,11 @@ TEST_F(TextmodeFaults, TextmodeInformationFileThatCannotBeSaved) {
 }
 
 }  // namespace
+
+#else
+
+TEST(FaultFiles, NeedsPosixProcessControl) {
+  GTEST_SKIP() << "needs POSIX resource limits and signals";
+}
+
+#endif  // _WIN32

@@ -6,6 +6,10 @@
 // compared before and after every run.
 #include <gtest/gtest.h>
 
+// The runner below limits file sizes and watches runs through POSIX
+// processes and signals.
+#ifndef _WIN32
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -193,3 +197,11 @@ TEST_F(HostileTree, TxtSetupNamingFilesOutsideTheDriver) {
 }
 
 }  // namespace
+
+#else
+
+TEST(HostileTree, NeedsPosixProcessControl) {
+  GTEST_SKIP() << "needs POSIX resource limits and signals";
+}
+
+#endif  // _WIN32

@@ -130,6 +130,9 @@ TEST_F(VariantsTest, Windows2000TakesBothVariants) {
 // The build deletes the old set first, so a second run gives the same
 // directory; a link left inside the old set is removed, never followed.
 TEST_F(VariantsTest, SecondRunGivesTheSameSetAndSparesLinkTargets) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   ASSERT_EQ(0, Build({"/W:1"}).exitCode);
   const std::map<std::string, std::string> first = Target();
   ASSERT_EQ(4u, first.size());
@@ -159,6 +162,7 @@ TEST_F(VariantsTest, SecondRunGivesTheSameSetAndSparesLinkTargets) {
   EXPECT_EQ(first, Target());
   EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
   EXPECT_EQ("file", ts::ReadFile(dir / "outside.txt"));
+#endif
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
 }
 
 TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   ts::TempDir dir;
   ts::WriteFile(dir / "outside/keep.txt", "keep");
   ts::WriteFile(dir / "outside.txt", "file");
@@ -109,9 +112,13 @@ TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
   EXPECT_FALSE(ts::Exists(dir / "tm"));
   EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
   EXPECT_EQ("file", ts::ReadFile(dir / "outside.txt"));
+#endif
 }
 
 TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   ts::TempDir dir;
   ts::WriteFile(dir / "outside/keep.txt", "keep");
   ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm").c_str()));
@@ -119,6 +126,7 @@ TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
   prowl.VerboseLevel = 0;
   EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Windows part of CI: installs the cross compiler and Wine when they are
+# missing, cross builds everything for 32-bit Windows, runs every test suite
+# under Wine in a fresh prefix, then the Windows-only checks (batch file
+# through cmd.exe, driver path forms, the sample tree against the POSIX
+# build) and builds the zip package.
+# Usage: scripts/windows-ci.sh POSIX_BUILD_DIR [WIN_BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+  echo "usage: $0 POSIX_BUILD_DIR [WIN_BUILD_DIR]" >&2
+  exit 2
+fi
+posix_build=$1
+win_build=${2:-build-win32}
+jobs=$(nproc)
+
+# --- tools ---------------------------------------------------------------------
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+updated=
+apt_install() {
+  if [ -z "$updated" ]; then
+    $sudo apt-get update
+    updated=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$@"
+}
+if ! command -v i686-w64-mingw32-g++-posix > /dev/null; then
+  apt_install mingw-w64
+fi
+if [ ! -d /usr/src/googletest ]; then
+  apt_install googletest
+fi
+# 32-bit Windows programs need Wine's 32-bit half (wine32, i386).
+if [ ! -x /usr/lib/wine/wine ] && ! { command -v wine > /dev/null &&
+                                     [ -x /usr/lib/wine/wineserver32 ]; }; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+    updated=
+  fi
+  apt_install wine wine32
+fi
+
+# --- build and test suites -------------------------------------------------------
+scripts/windows-build.sh "$win_build"
+
+. scripts/wine-env.sh   # a fresh prefix and one wineserver for everything below
+trap wine_env_stop EXIT
+ctest --test-dir "$win_build" --output-on-failure -j"$jobs"
+
+# --- Windows-only checks ---------------------------------------------------------
+[ -x "$posix_build/Prowl32" ] || cmake --build "$posix_build" -j"$jobs" --target Prowl32
+scripts/windows-batch-test.sh "$win_build"
+scripts/windows-paths-test.sh "$posix_build" "$win_build"
+scripts/windows-compare.sh "$posix_build" "$win_build"
+
+# --- package -----------------------------------------------------------------------
+(cd "$win_build" && cpack -G ZIP > /dev/null)
+package=$(ls "$win_build"/*.zip)
+listing=$(unzip -Z1 "$package" 2>/dev/null ||
+          python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$package")
+for f in bin/Prowl32.exe bin/Quillet32.exe README.md; do
+  grep -qx "$f" <<< "$listing" || { echo "package lacks $f" >&2; exit 1; }
+done
+echo "package: $package"
