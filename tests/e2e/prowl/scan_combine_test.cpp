@@ -89,6 +89,9 @@ TEST(ScanCombine, UnwritableOutputIsNotReported) {
 }
 
 TEST(ScanCombine, SectionsThatCollideIgnoringCaseMergeAsTheIniModelDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs names that differ only in case";
+#else
   TempDir t;
   // "main" names the same section as "Main"; "NET" and "Net" share one.
   WriteFile(t / "Drivers/main/DrvInfo.ini",
@@ -112,6 +115,7 @@ TEST(ScanCombine, SectionsThatCollideIgnoringCaseMergeAsTheIniModelDoes) {
                          "\n[NET]\nInstallation Mode = Textmode\nPath = x\n" +
                          nine;
   EXPECT_EQ(ReadFile(t / "c.ini"), Crlf(expected));
+#endif
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ TEST(ScanDrvInfo, TreesDifferingOnlyInLetterCaseGiveTheSameFiles) {
     EXPECT_EQ(r.exitCode, 0);
     results[i][0] = ReadFile(t / (raid + "DrvInfo.ini"));
     results[i][1] = ReadFile(t / ("Drivers/" + s.old + "/" + s.info));
+#ifndef _WIN32
+    // A file system that ignores case finds the other spelling too.
     if (i == 1) {
       EXPECT_FALSE(Exists(t / "Drivers/old/DrvInfo.ini"));
     }
+#endif
   }
   EXPECT_EQ(results[0][0], DrvInfo("Executable", "asetup.exe"));
   EXPECT_EQ(results[1][0], results[0][0]);
@@ -142,6 +145,9 @@ TEST(ScanDrvInfo, TreesDifferingOnlyInLetterCaseGiveTheSameFiles) {
 }
 
 TEST(ScanDrvInfo, SymbolicLinkLoopInsideADriverEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   TempDir t;
   WriteFile(t / "Drivers/Loop/sub/oemsetup.inf", "x");
   std::filesystem::create_directory_symlink(t / "Drivers/Loop",
@@ -155,6 +161,7 @@ TEST(ScanDrvInfo, SymbolicLinkLoopInsideADriverEnds) {
                 "Creating driver information file " + root +
                 "\\Loop\\DrvInfo.ini\n" + "\nDriver Scan Complete\n" + kEndLine);
   EXPECT_EQ(ReadFile(t / "Drivers/Loop/DrvInfo.ini"), DrvInfo("PnP", "sub"));
+#endif
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The shown name is the base name of the started path, lower-cased with the
 // first three characters upper-cased.
 TEST(QuilletUsageName, FollowsTheNameTheProgramWasStartedUnder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   struct Case {
     const char* linkName;
     const char* shown;
@@ -67,9 +70,13 @@ TEST(QuilletUsageName, FollowsTheNameTheProgramWasStartedUnder) {
     EXPECT_EQ(r.exitCode, 1) << c.linkName;
     EXPECT_EQ(r.out, Usage(c.shown)) << c.linkName;
   }
+#endif
 }
 
 TEST(QuilletUsageName, RelativeStartPathShowsOnlyTheBaseName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX symbolic links";
+#else
   TempDir dir;
   testing_support::MakeDirs(dir / "bin");
   std::filesystem::create_symlink(testing_support::QuilletExe(),
@@ -78,6 +85,7 @@ TEST(QuilletUsageName, RelativeStartPathShowsOnlyTheBaseName) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Usage("QUIllet32"));
   EXPECT_FALSE(Exists(dir / "x.ini"));
+#endif
 }
 
 }  // namespace

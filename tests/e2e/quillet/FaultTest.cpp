@@ -21,6 +21,7 @@ using testing_support::WriteFile;
 // Runs Quillet32 in dir with the file size limited to limitBlocks blocks.
 // The signal for a too-large file is ignored, so writes fail with an error
 // the program sees instead of ending it.
+#ifndef _WIN32
 RunResult QuilletWithSizeLimit(const TempDir& dir, int limitBlocks,
                                const std::vector<std::string>& args) {
   std::vector<std::string> shArgs{
@@ -31,6 +32,7 @@ RunResult QuilletWithSizeLimit(const TempDir& dir, int limitBlocks,
   shArgs.insert(shArgs.end(), args.begin(), args.end());
   return testing_support::Run("/bin/sh", shArgs, dir.path());
 }
+#endif
 
 const std::string kOldIni = "[Boot]\r\nTimeout = 30\r\n\r\n[Other]\r\nA = 1\r\n";
 
@@ -73,6 +75,9 @@ TEST(QuilletFaults, IniFileInMissingDirectory) {
 }
 
 TEST(QuilletFaults, SaveThatRunsOutOfSpaceKeepsOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell and file size limits";
+#else
   TempDir dir;
   // Larger than one block, so the limit is not what stops the reading.
   std::string old = "[Boot]\r\n";
@@ -86,9 +91,13 @@ TEST(QuilletFaults, SaveThatRunsOutOfSpaceKeepsOldFile) {
   EXPECT_EQ(r.out, "Error writing to file:  big.ini\n");
   EXPECT_EQ(ReadFile(dir / "big.ini"), old);
   EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"big.ini"});
+#endif
 }
 
 TEST(QuilletFaults, BatchFileThatRunsOutOfSpaceIsNotLeftBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell and file size limits";
+#else
   TempDir dir;
   WriteFile(dir / "x.ini", "[Boot]\r\nLong = " + std::string(9000, 'x') + "\r\n");
   WriteFile(dir / "QuilletSet.bat", "old\r\n");
@@ -99,14 +108,19 @@ TEST(QuilletFaults, BatchFileThatRunsOutOfSpaceIsNotLeftBehind) {
   EXPECT_EQ(ReadFile(dir / "QuilletSet.bat"), "old\r\n");
   EXPECT_EQ(ListTree(dir.path()),
             (std::vector<std::string>{"QuilletSet.bat", "x.ini"}));
+#endif
 }
 
 TEST(QuilletFaults, BatchFileWithinTheLimitIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell and file size limits";
+#else
   TempDir dir;
   WriteFile(dir / "x.ini", "[Boot]\r\nTimeout = 30\r\n");
   auto r = QuilletWithSizeLimit(dir, 4, {"x.ini", "/S:Boot", "/I:Timeout", "/E:T"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "QuilletSet.bat"), Batch("QuilletSet.bat", "Set T=30"));
+#endif
 }
 
 // Files the line model cannot represent.

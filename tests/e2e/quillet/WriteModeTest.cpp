@@ -132,7 +132,10 @@ TEST(QuilletWriteMode, ExistingFileFoundInAnotherLetterCase) {
   auto r = Quillet(dir, {"SETUP.INI", "/S:BOOT", "/I:T", "/V:1"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "Setup.ini"), "[Boot]\r\nT = 1\r\n");
+#ifndef _WIN32
+  // A file system that ignores case finds the other spelling too.
   EXPECT_FALSE(Exists(dir / "SETUP.INI"));
+#endif
 }
 
 }  // namespace

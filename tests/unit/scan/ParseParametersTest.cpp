@@ -1,11 +1,24 @@
 // Option parsing of the driver scan tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "CProwl.h"
 
 namespace {
+
+// An absolute path without a drive as the full path resolution gives it:
+// on Windows it lands on the drive of the current directory.
+CString OnCurrentDrive(const char* path) {
+#ifdef _WIN32
+  if (path[0] == '\\') {
+    std::string drive = std::filesystem::current_path().string().substr(0, 2);
+    return CString((drive + path).c_str());
+  }
+#endif
+  return CString(path);
+}
 
 int Parse(CProwl& p, std::vector<const char*> words) {
   words.insert(words.begin(), "C:\\Tools\\prowl32.EXE");
@@ -79,7 +92,7 @@ TEST(ParseParameters, TextmodeTargetFromOemInAnyCase) {
     CProwl p;
     EXPECT_EQ(Parse(p, {c.first}), 0);
     EXPECT_FALSE(p.ScanOnly) << c.first;
-    EXPECT_EQ(p.TextmodePath, CString(c.second)) << c.first;
+    EXPECT_EQ(p.TextmodePath, OnCurrentDrive(c.second)) << c.first;
   }
 }
 
@@ -113,7 +126,7 @@ TEST(ParseParameters, RunModeFlags) {
     EXPECT_EQ(p.ScanSingle, c.scanSingle);
     EXPECT_EQ(p.TextmodeOnly, c.textmodeOnly);
     EXPECT_EQ(p.CombineOnly, c.combineOnly);
-    EXPECT_EQ(p.TextmodePath, CString(c.textmodePath));
+    EXPECT_EQ(p.TextmodePath, OnCurrentDrive(c.textmodePath));
   }
 }
 

@@ -29,7 +29,7 @@ class CaptureStdout {
       dup2(saved_, fileno(stdout));
       close(saved_);
       saved_ = -1;
-      text_ = testing_support::ReadFile(path_);
+      text_ = testing_support::Lf(testing_support::ReadFile(path_));
     }
     return text_;
   }
