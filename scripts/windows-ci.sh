@@ -58,8 +58,7 @@ scripts/windows-compare.sh "$posix_build" "$win_build"
 # --- package -----------------------------------------------------------------------
 (cd "$win_build" && cpack -G ZIP > /dev/null)
 package=$(ls "$win_build"/*.zip)
-listing=$(unzip -Z1 "$package" 2>/dev/null ||
-          python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$package")
+listing=$(cmake -E tar tf "$package")
 for f in bin/Prowl32.exe bin/Quillet32.exe README.md; do
   grep -qx "$f" <<< "$listing" || { echo "package lacks $f" >&2; exit 1; }
 done
