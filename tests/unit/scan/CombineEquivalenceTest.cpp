@@ -2,6 +2,7 @@
 // byte for byte what the plain SetValue sequence gives, for any name set.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,10 @@ std::string Reference(const TempDir& t, const CString& root) {
 }
 
 // Writes one driver per name, each with values of its own, and compares
-// the combine with the reference.
-void Check(const std::vector<std::string>& names) {
+// the combine with the reference. The names in withoutFile get a directory
+// but no information file.
+void Check(const std::vector<std::string>& names,
+           const std::vector<std::string>& withoutFile = {}) {
   TempDir t;
   int n = 0;
   for (const std::string& name : names) {
@@ -67,6 +70,7 @@ void Check(const std::vector<std::string>& names) {
                   "\nPath = P" + id + "\nSupported Systems = S" + id +
                   "\nUnsupported Locales = L" + id + "\n");
   }
+  for (const std::string& name : withoutFile) MakeDirs(t / ("Drivers/" + name));
   MakeDirs(t / "Drivers/NoFile");
   CProwl p;
   p.VerboseLevel = 0;
@@ -99,8 +103,45 @@ TEST(CombineEquivalence, NamesEqualIgnoringCase) {
 TEST(CombineEquivalence, NamesThatDoNotReadBackAsTheirSection) {
   Check({"a]b", "a"});
   Check({"x]", "y"});
+#ifndef _WIN32
+  // Windows names hold no tab and lose a trailing blank.
   Check({"trail ", "z"});
   Check({"in\tside", "tab\t", "zz"});
+#endif
+}
+
+// Many small sets of names built from pieces that touch the INI syntax or
+// the "Main" section, some with and some without an information file.
+TEST(CombineEquivalence, GeneratedNameSets) {
+  const char* const pieces[] = {"a",   "A",    "Main", "main", "]",  "[",
+                                "=",   ";",    " ",    "\t",  "x y", "Path",
+                                "Drivers", "\r", "\n",  "DrvUtils", "mAIN",
+                                ";//", "[Main]"};
+  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+  uint32_t seed = 12345;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 8) % n);
+  };
+  for (int trial = 0; trial < 150; ++trial) {
+    std::vector<std::string> with, without, all;
+    size_t names = 1 + next(4);
+    for (size_t i = 0; i < names; ++i) {
+      std::string name = pieces[next(count)];
+      if (next(2)) name += pieces[next(count)];
+      // A name that starts with a blank sorts first and loses the blank
+      // when the list is trimmed, which shifts the field positions of the
+      // sort; such sets are not what is looked at here.
+      bool taken = name == "." || name == ".." ||
+                   name.find_first_of(" \t\n") == 0;
+      for (const std::string& other : all) taken = taken || other == name;
+      if (taken) continue;
+      all.push_back(name);
+      (next(4) == 0 ? without : with).push_back(name);
+    }
+    SCOPED_TRACE(trial);
+    Check(with, without);
+  }
 }
 
 }  // namespace
