@@ -14,15 +14,19 @@ bool CCLParams::AddParam(const CString& name, int kind, bool required) {
 }
 
 // A word is a switch when it matches a declaration not matched yet: kind 1
-// by equality, kinds 2 and 3 by prefix. The positional one never counts.
+// by equality, kinds 2 and 3 by prefix. The positional one (kind 3 without
+// a name) never counts, and neither does a declaration of another kind,
+// which no word can match.
 bool CCLParams::IsSwitch(const char* word) const {
   CString w(word);
   if (!caseSensitive_) w.MakeUpper();
   for (const CLParamDef& p : params_) {
-    if (p.found || p.name.IsEmpty()) continue;
+    if (p.found) continue;
+    if (p.kind == 3 && p.name.IsEmpty()) continue;
     CString name = p.name;
     if (!caseSensitive_) name.MakeUpper();
-    if (p.kind == 1 ? w == name : w.StartsWith(name)) return true;
+    if (p.kind == 1 && w == name) return true;
+    if ((p.kind == 2 || p.kind == 3) && w.StartsWith(name)) return true;
   }
   return false;
 }
@@ -55,14 +59,18 @@ int CCLParams::Parse(int argc, const char* const* argv, bool caseSensitive) {
         p.found = true;
         p.value = CString(argv[i]).Mid(name.GetLength());
         ++i;
-        if (i < argc && p.value.Count(kQuote) == 1) {
+        // The quotes are counted word by word, so a long continuation stays
+        // linear.
+        int quotes = p.value.Count(kQuote);
+        if (i < argc && quotes == 1) {
           for (;;) {
             if (IsSwitch(argv[i])) break;
             p.value += " ";
             p.value += argv[i];
+            quotes += CString(argv[i]).Count(kQuote);
             ++i;
             if (i == argc) break;
-            if (p.value.Count(kQuote) >= 2) break;
+            if (quotes >= 2) break;
           }
         }
       } else {
