@@ -60,8 +60,10 @@ int CQuillet::WriteMode() {
 
   CIniFile ini(FileName);
   // The line model cannot hold NUL bytes (a UTF-16 file, a binary file):
-  // rewriting such a file would destroy it, so it is left alone.
-  if (ini.HadNulBytes()) {
+  // rewriting such a file would destroy it, so it is left alone. With "/N"
+  // the caller asked for the file to be replaced, so nothing is refused; a
+  // file that could not be deleted then fails like any other save.
+  if (!NewFile && ini.HadNulBytes()) {
     PrintLine("Error:  file is not a text INI file:  " + FileName);
     return 2;
   }

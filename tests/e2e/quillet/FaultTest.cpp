@@ -152,6 +152,19 @@ TEST_P(QuilletRefusesBinary, NewFileSwitchReplacesIt) {
   EXPECT_EQ(ReadFile(dir / "x.ini"), "[Boot]\r\nTimeout = 30\r\n");
 }
 
+// With "/N" nothing is refused: a read-only file with NUL bytes is not
+// deleted, and the save onto it fails like any save onto a read-only file.
+TEST_P(QuilletRefusesBinary, NewFileSwitchOnReadOnlyFileFailsToWrite) {
+  TempDir dir;
+  WriteFile(dir / "x.ini", GetParam().bytes);
+  std::filesystem::permissions(dir / "x.ini", std::filesystem::perms(0444));
+  auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:Timeout", "/V:30", "/N"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Error writing to file:  x.ini\n");
+  EXPECT_EQ(ReadFile(dir / "x.ini"), GetParam().bytes);
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"x.ini"});
+}
+
 const char kUtf16[] =
     "\xFF\xFE[\0B\0o\0o\0t\0]\0\r\0\n\0T\0i\0m\0e\0o\0u\0t\0=\0\x35\0\r\0\n\0";
 
