@@ -39,9 +39,11 @@ CString Joined(const CString& dir, const CString& name) {
 
 // True if a relative path climbs out of its directory.
 bool HasParentComponent(const CString& path) {
+  // "\\", "/" and the drive mark ":" all end a component, so that neither
+  // "..\\x" nor the drive-relative "C:..\\x" gets past.
   std::string text = "\\" + path.Str() + "\\";
   for (char& ch : text)
-    if (ch == '/') ch = '\\';
+    if (ch == '/' || ch == ':') ch = '\\';
   return text.find("\\..\\") != std::string::npos;
 }
 

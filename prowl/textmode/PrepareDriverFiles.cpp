@@ -3,6 +3,7 @@
 // copies their files into the textmode directory.
 #include <vector>
 
+#include "CFieldSet.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
@@ -24,9 +25,11 @@ bool IsPlainFileName(const CString& name) {
 
 // True if one component of a disk directory is "..".
 bool HasParentComponent(const CString& directory) {
+  // "\\", "/" and the drive mark ":" all end a component, so that neither
+  // "..\\x" nor the drive-relative "C:..\\x" gets past.
   std::string text = "\\" + directory.Str() + "\\";
   for (char& ch : text)
-    if (ch == '/') ch = '\\';
+    if (ch == '/' || ch == ':') ch = '\\';
   return text.find("\\..\\") != std::string::npos;
 }
 
@@ -55,7 +58,7 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
       "Warning  File section in the txtsetup.oem file is missing "
       "information:  " +
       txtsetupPath + "\n";
-  CString copied;
+  CFieldSet copied;
 
   for (;;) {
     const int n = model.GetFileCount();
@@ -83,21 +86,20 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
     };
 
     // Directory choice: the disk directories with the highest OS score.
-    CString directories;
+    CFieldSet directories;
     for (const FileRecord& r : records) {
       if (r.directory == "\\" || r.directory == "/") continue;
-      if (!directories.HasField(r.directory, ","))
-        directories.AppendField(r.directory, ",");
+      if (!directories.Has(r.directory)) directories.Append(r.directory);
     }
     int bestScore = 0;
-    CString best;
-    for (const CString& d : directories.SplitFields(",")) {
+    CFieldSet best;
+    for (const CString& d : directories.Text().SplitFields(",")) {
       int s = GetOsScore(d);
       if (s > bestScore) {
         bestScore = s;
-        best = d;
-      } else if (s == bestScore && !best.HasField(d, ",")) {
-        best.AppendField(d, ",");
+        best.Reset(d);
+      } else if (s == bestScore && !best.Has(d)) {
+        best.Append(d);
       }
     }
 
@@ -109,7 +111,7 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
         Message(missingInfo, 3);
         continue;
       }
-      if (!best.IsEmpty() && !best.HasField(r.directory, ",")) {
+      if (!best.IsEmpty() && !best.Has(r.directory)) {
         if (!removeComponent(k)) return false;
         removed = true;
         continue;
@@ -144,8 +146,8 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
         continue;
       }
       const CString target = Joined(TextmodePath, r.fileName);
-      if (copied.HasField(source, ",")) continue;
-      copied.AppendField(source, ",");
+      if (copied.Has(source)) continue;
+      copied.Append(source);
       CopyDriverFile(source, target, !r.sourceFileName.IsEmpty());
     }
     if (!removed) return true;

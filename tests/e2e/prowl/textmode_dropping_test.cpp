@@ -69,6 +69,12 @@ TEST_F(TextmodeTest, BadInputDropsEveryDriver) {
        "[Disks]\nd1 = \"D\", \\d, \\\n[scsi]\nD = \"Dir\"\n"
        "[Files.scsi.D]\ndriver = d1, dir.sys, d\n");
   ts::MakeDirs(Native("DirFile/dir.sys"));
+  // A drive mark does not hide a climb: "C:..\\Loot" is the sibling Loot.
+  Info("Drive", "Textmode", "C:..\\Loot\\txtsetup.oem");
+  Text("Loot/txtsetup.oem",
+       "[Disks]\nd1 = \"L\", \\l, \\\n[scsi]\nL = \"Loot\"\n"
+       "[Files.scsi.L]\ndriver = d1, loot.sys, l\n");
+  Bytes("Loot/loot.sys", "loot");
   Info("NoFiles", "Textmode", "txtsetup.oem");
   Text("NoFiles/txtsetup.oem", "[Disks]\nd1 = \"N\", \\n, \\\n[scsi]\nN = \"None\"\n");
   Info("NoPath", "textmode", "");
@@ -91,6 +97,7 @@ TEST_F(TextmodeTest, BadInputDropsEveryDriver) {
                 processing(D("Climb\\..\\..\\outside\\txtsetup.oem")) +
                 processing(D("DirFile\\txtsetup.oem")) +
                 Missing(D("DirFile\\dir.sys")) +
+                processing(D("Drive\\..\\Loot\\txtsetup.oem")) +
                 processing(D("NoFiles\\txtsetup.oem")) + processing(D("NoPath")) +
                 processing(D("Unsafe\\txtsetup.oem")) +
                 Missing(D("Unsafe\\..\\..\\evil.sys")) +
