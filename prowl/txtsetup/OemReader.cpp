@@ -110,8 +110,9 @@ void PassDisks(const std::vector<CString>& lines, COemDisks& disks) {
 
 void PassScsi(const std::vector<CString>& lines, COemScsi& scsi) {
   SinglePass(lines, "SCSI", scsi, [](COemScsi& l, const CString& line) {
+    // Action 1: the report is printed and reading goes on, without a prompt.
     if (l.AddLine(line) == -1)
-      CErrorHandler().Report(2, 4, "Error adding SCSI section.");
+      CErrorHandler().Report(1, 4, "Error adding SCSI section.");
   });
 }
 
