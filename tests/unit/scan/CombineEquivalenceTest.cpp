@@ -135,6 +135,11 @@ TEST(CombineEquivalence, GeneratedNameSets) {
       bool taken = name == "." || name == ".." ||
                    name.find_first_of(" \t\n") == 0;
       for (const std::string& other : all) taken = taken || other == name;
+#ifdef _WIN32
+      // Windows names hold no control characters and lose a trailing blank.
+      taken = taken || name.find_first_of("\t\r\n") != std::string::npos ||
+              name.back() == ' ';
+#endif
       if (taken) continue;
       all.push_back(name);
       (next(4) == 0 ? without : with).push_back(name);
