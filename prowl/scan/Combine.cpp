@@ -8,6 +8,7 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "InfoFileHeader.h"
+#include "SortNames.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int CProwl::CombineDriverInfo() {
   Message("\nScanning drivers in " + DriverPath, 3);
   CString list;
   CMyFileIO::GetSubdirectories(DriverPath, list);
-  list.SortFields(",");
+  SortNames(list);
   std::vector<CString> names = list.SplitFields(",");
   if (VerboseLevel < 4) Message("", 2);
 

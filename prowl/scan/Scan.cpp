@@ -7,6 +7,7 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "Platform.h"
+#include "SortNames.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr const char* kUtilities = "DrvUtils";
 std::vector<CString> SortedSubdirectories(const CString& directory,
                                           CString& list) {
   CMyFileIO::GetSubdirectories(directory, list);
-  list.SortFields(",");
+  SortNames(list);
   return list.SplitFields(",");
 }
 
