@@ -97,7 +97,8 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
     verbose.MakeLower();
     int debug = verbose.Find("debug");
     if (debug >= 0) {
-      int level = 5 + verbose.Mid(debug + 5).ToInt();
+      // 32-bit arithmetic that wraps, as the value itself does on overflow.
+      int level = int32_t(5u + uint32_t(verbose.Mid(debug + 5).ToInt()));
       VerboseLevel = level < 6 ? 6 : level;
     } else {
       int level = verbose.ToInt();
