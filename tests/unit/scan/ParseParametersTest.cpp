@@ -63,6 +63,8 @@ TEST(ParseParameters, VerboseValues) {
       {"/V:3", 3},     {"/V:x", 0},      {"/V:4", 4},       {"/V:9", 5},
       {"/V:-1", -1},   {"/V:debug", 6},  {"/V:Debug3", 8},  {"/v:DEBUG-4", 6},
       {"/V:5", 5},     {"/V:0", 0},
+      // 5 + 2147483642 is the largest level; one more wraps below 6.
+      {"/V:debug2147483642", 2147483647}, {"/V:debug2147483643", 6},
   };
   for (const auto& c : cases) {
     CProwl p;
