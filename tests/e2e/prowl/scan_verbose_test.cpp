@@ -41,6 +41,9 @@ const std::string kSettings =
 
 const LevelCase kLevels[] = {
     {"0", ""},
+    {"1",
+     "\nScanning drivers in @\n"
+     "Driver Scan Complete\n"},
     {"2",
      "\nScanning drivers in @\n"
      "\n"
@@ -72,6 +75,46 @@ const LevelCase kLevels[] = {
      "Examining @\\Raid\\Win2k\\txtsetup.oem\n"
      "\n"
      "Creating driver information file @\\Raid\\DrvInfo.ini\n"
+     "\n"
+     "Driver Scan Complete\n"},
+    {"5",
+     "S"
+     "\nScanning drivers in @\n"
+     "\nSkipping \n\n"
+     "\nScanning driver @\\Net\n\n"
+     "Examining @\\Net\\oemsetup.inf\n"
+     "Examining @\\Net\\readme.txt\n"
+     "\n"
+     "Creating driver information file @\\Net\\DrvInfo.ini\n"
+     "\nScanning driver @\\Raid\n\n"
+     "Examining @\\Raid\\setup.exe\n"
+     "Examining @\\Raid\\Win2k\\txtsetup.oem\n"
+     "\n"
+     "Creating driver information file @\\Raid\\DrvInfo.ini\n"
+     "\n"
+     "Driver Scan Complete\n"},
+    // Level 8: the txtsetup.oem read for the Raid information file lists
+    // its model (the disk now names the driver file as its tag file).
+    {"Debug3",
+     "S"
+     "\nScanning drivers in @\n"
+     "\nSkipping \n\n"
+     "\nScanning driver @\\Net\n\n"
+     "Examining @\\Net\\oemsetup.inf  PnP Score = 5\n"
+     "Examining @\\Net\\readme.txt\n"
+     "\n"
+     "Creating driver information file @\\Net\\DrvInfo.ini\n"
+     "\nScanning driver @\\Raid\n\n"
+     "Examining @\\Raid\\setup.exe  Executable Score = 10\n"
+     "Examining @\\Raid\\Win2k\\txtsetup.oem  Textmode Score = 7\n"
+     "\n"
+     "Creating driver information file @\\Raid\\DrvInfo.ini\n"
+     "Txtsetup.oem information.\n"
+     "\n"
+     "sDisk[0] = 'd1 = \"Raid Disk\", \\raidx.sys, \\'\n"
+     "sScsi[0] = 'RAIDX = \"Raid Controller\"'\n"
+     "sFile[0].RAIDX = 'driver = d1, raidx.sys, raidx'\n"
+     "\n"
      "\n"
      "Driver Scan Complete\n"},
     {"debug",
