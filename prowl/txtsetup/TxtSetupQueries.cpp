@@ -69,8 +69,9 @@ void CTxtSetup::GetComponentKeys(CString& keys) const {
 
 void CTxtSetup::GetComponentKeys(const CString& descriptions,
                                  CString& keys) const {
-  keys.Empty();
+  // The set is taken before keys is emptied: descriptions may be keys.
   std::unordered_set<std::string> wanted = FieldSet(descriptions, ",;,");
+  keys.Empty();
   for (const auto& r : Scsi.Records())
     if (wanted.count(r.Description.Str()) != 0) keys.AppendField(r.Key, ",");
   for (const auto& r : Computer.Records())
@@ -87,10 +88,11 @@ void CTxtSetup::GetDescriptions(CString& descriptions) const {
 
 void CTxtSetup::FindFile(const CString& fileName, CString& key,
                          CString& value) const {
+  const CString name(fileName);  // fileName may be one of the outputs
   key.Empty();
   value.Empty();
   for (const auto& r : Files.Records()) {
-    if (r.FileName.IsEqualNoCase(fileName)) {
+    if (r.FileName.IsEqualNoCase(name)) {
       key = r.Key;
       value = r.Value;
       return;

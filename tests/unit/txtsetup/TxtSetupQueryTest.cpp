@@ -128,6 +128,14 @@ TEST(TxtSetupQueries, KeysDescriptionsFilesAndIds) {
   EXPECT_EQ(out, "\"A\",;,\"B\",;,\"C\"");
   m.GetComponentKeys("\"C\",;,\"A\",;,B", out);
   EXPECT_EQ(out, "a,c");
+  // The descriptions are an input taken whole, also when the same string
+  // receives the keys.
+  CString both = "\"B\",;,\"C\"";
+  m.GetComponentKeys(both, both);
+  EXPECT_EQ(both, "b,c");
+  CString name = "a.SYS";
+  m.FindFile(name, name, value);
+  EXPECT_EQ(name + "|" + value, "a|asvc");
   EXPECT_TRUE(m.HasComputerKey("x,c"));
   EXPECT_FALSE(m.HasComputerKey("a,b,C"));
   m.FindFile("B.SYS", key, value);
