@@ -48,14 +48,15 @@ class COemDisks : public OemList<COemDisksRecord> {
     return true;
   }
   // Directory of the first disk with this tag; false (dir empty) if none.
+  // The search comes first, so tag and dir may be one string.
   bool FindDirectory(const CString& tag, CString& dir) const {
-    dir.Empty();
     for (const OemDisksDef& r : records_) {
       if (r.Tag == tag) {
         dir = r.Directory;
         return true;
       }
     }
+    dir.Empty();
     return false;
   }
 };

@@ -90,6 +90,12 @@ TEST(OemList, FirstMatchAndAllMatch) {
   CString dir;
   EXPECT_TRUE(disks.FindDirectory("d1", dir));
   EXPECT_EQ(dir, "\\one");
+  dir = "d1";
+  EXPECT_TRUE(disks.FindDirectory(dir, dir));
+  EXPECT_EQ(dir, "\\one");
+  dir = "d9";
+  EXPECT_FALSE(disks.FindDirectory(dir, dir));
+  EXPECT_TRUE(dir.IsEmpty());
 }
 
 TEST(OemList, RemovalKeepsOrderAndAppending) {
