@@ -40,6 +40,11 @@ class UnusualWords : public ::testing::TestWithParam<WordsCase> {};
 
 TEST_P(UnusualWords, GiveTheseFilesAndMessages) {
   const WordsCase& c = GetParam();
+#ifdef _WIN32
+  for (const auto& f : c.files)
+    if (f.first.find('"') != std::string::npos)
+      GTEST_SKIP() << "Windows names hold no double quote";
+#endif
   TempDir dir;
   if (c.iniBefore) WriteFile(dir / "x.ini", kIni);
   auto r = Quillet(dir, c.args);
