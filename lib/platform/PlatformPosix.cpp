@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -44,118 +47,160 @@ bool Exists(const std::string& native) {
   return ::lstat(native.c_str(), &st) == 0;
 }
 
-// Lookups ignoring case read whole directories. A program that creates
+// The first entry of directory key, in enumeration order, whose name equals
+// name ignoring ASCII case, read from the directory itself; "" when none.
+// Names equal ignoring case differ only in their original bytes, so the
+// first of them is the smallest by bytes.
+std::string ReadNoCase(const std::string& key, const std::string& upper) {
+  DIR* d = ::opendir(key.c_str());
+  if (!d) return "";
+  std::string best;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string n(e->d_name);
+    if (n == "." || n == ".." || UpperKey(n) != upper) continue;
+    if (best.empty() || n < best) best = std::move(n);
+  }
+  ::closedir(d);
+  return best;
+}
+
+#ifdef __linux__
+
+// Lookups ignoring case read whole directories, and a program that creates
 // many files in one directory (a copy into a fresh directory) would read it
-// once per file, so the first entry of each upper-cased name is cached per
-// directory. An entry is used only while the directory's identity and its
-// change times are those seen when it was filled; changes this backend
-// makes itself are applied to the entry (NoteAdded, NoteRemoved), so a
-// directory that only this program changes is read once.
-struct DirNames {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  struct timespec mtime = {};
-  struct timespec ctime = {};
-  std::unordered_map<std::string, std::string> first;  // upper -> name
+// once per file. So the names of each directory looked into are cached,
+// and the cache is kept exact by the kernel rather than by time stamps
+// (which are too coarse on many file systems to show every change): every
+// cached directory is watched with inotify, and before any entry is used
+// every pending event is applied to it, whoever made the change (this
+// process or another, through any path). A lost event (queue overflow)
+// empties the cache. Where no watch can be set, the directory is read
+// afresh for the lookup.
+class NameCache {
+ public:
+  std::string Find(const std::string& key, const std::string& upper) {
+    if (!Ready()) return ReadNoCase(key, upper);
+    Drain();
+    int wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
+    if (wd < 0 && (errno == ENOSPC || errno == ENOMEM) && !dirs_.empty()) {
+      Evict();  // the user's watch limit: give back ours and try once more
+      wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
+    }
+    if (wd < 0) return errno == ENOTDIR ? "" : ReadNoCase(key, upper);
+    auto it = dirs_.find(wd);
+    if (it == dirs_.end()) {
+      if (dirs_.size() >= kMaxCachedDirs) Evict(wd);
+      // The watch exists before the directory is read, so a change made
+      // while reading arrives as an event and is applied on the next use.
+      DIR* d = ::opendir(key.c_str());
+      if (!d) {
+        ::inotify_rm_watch(fd_, wd);
+        return "";
+      }
+      Names& names = dirs_[wd];
+      while (struct dirent* e = ::readdir(d)) Add(names, e->d_name);
+      ::closedir(d);
+      it = dirs_.find(wd);
+    }
+    auto found = it->second.find(upper);
+    if (found == it->second.end() || found->second.empty()) return "";
+    return *std::min_element(found->second.begin(), found->second.end());
+  }
+
+ private:
+  // Upper-cased name -> every entry name with that upper-cased form.
+  using Names = std::unordered_map<std::string, std::vector<std::string>>;
+
+  static constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE |
+                                         IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_DELETE_SELF | IN_MOVE_SELF |
+                                         IN_ONLYDIR;
+  static constexpr size_t kMaxCachedDirs = 256;
+
+  // Opens the inotify instance on first use. A forked child must not read
+  // the instance it shares with its parent (it would take the parent's
+  // events), so it starts over with one of its own.
+  bool Ready() {
+    if (fd_ >= 0 && pid_ == ::getpid()) return true;
+    if (fd_ >= 0) ::close(fd_);
+    dirs_.clear();
+    pid_ = ::getpid();
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return fd_ >= 0;
+  }
+
+  static void Add(Names& names, const char* name) {
+    std::string n(name);
+    if (n.empty() || n == "." || n == "..") return;
+    std::vector<std::string>& same = names[UpperKey(n)];
+    if (std::find(same.begin(), same.end(), n) == same.end())
+      same.push_back(std::move(n));
+  }
+
+  static void Drop(Names& names, const char* name) {
+    std::string n(name);
+    auto it = names.find(UpperKey(n));
+    if (it == names.end()) return;
+    auto& same = it->second;
+    same.erase(std::remove(same.begin(), same.end(), n), same.end());
+    if (same.empty()) names.erase(it);
+  }
+
+  // Applies every pending event to the cached directories.
+  void Drain() {
+    alignas(struct inotify_event) char buf[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // EAGAIN: nothing more is pending
+      for (ssize_t pos = 0; pos < n;) {
+        const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + pos);
+        pos += ssize_t(sizeof(struct inotify_event) + ev->len);
+        if (ev->mask & IN_Q_OVERFLOW) {
+          dirs_.clear();
+          continue;
+        }
+        auto it = dirs_.find(ev->wd);
+        if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+          // Gone, or reachable by another path now: read again if used.
+          if (it != dirs_.end()) dirs_.erase(it);
+          if (ev->mask & IN_MOVE_SELF) ::inotify_rm_watch(fd_, ev->wd);
+          continue;
+        }
+        if (it == dirs_.end() || ev->len == 0) continue;
+        if (ev->mask & (IN_CREATE | IN_MOVED_TO)) Add(it->second, ev->name);
+        if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) Drop(it->second, ev->name);
+      }
+    }
+  }
+
+  // Removes every watch but keep.
+  void Evict(int keep = -1) {
+    for (auto& [wd, names] : dirs_)
+      if (wd != keep) ::inotify_rm_watch(fd_, wd);
+    dirs_.clear();
+  }
+
+  int fd_ = -1;
+  pid_t pid_ = 0;
+  std::unordered_map<int, Names> dirs_;  // by watch descriptor
 };
 
-std::unordered_map<std::string, DirNames>& DirCache() {
-  static std::unordered_map<std::string, DirNames> cache;
-  return cache;
-}
-
-constexpr size_t kMaxCachedDirs = 256;
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Matches(const DirNames& d, const struct stat& st) {
-  return d.dev == st.st_dev && d.ino == st.st_ino &&
-         SameTime(d.mtime, st.st_mtim) && SameTime(d.ctime, st.st_ctim);
-}
-
-void Stamp(DirNames& d, const struct stat& st) {
-  d.dev = st.st_dev;
-  d.ino = st.st_ino;
-  d.mtime = st.st_mtim;
-  d.ctime = st.st_ctim;
-}
-
-std::string DirKey(const std::string& dir) {
-  std::string key = dir.empty() ? "." : dir;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
-}
-
-// Splits a native path into its directory key and its last component.
-bool SplitLast(const std::string& native, std::string& dir, std::string& name) {
-  std::string path = native;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir = ".";
-    name = path;
-  } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-  return !name.empty() && name != "." && name != "..";
-}
+#endif  // __linux__
 
 // The entry of directory dir (native, "" for the current directory) whose
 // name equals name ignoring ASCII case and comes first in enumeration
-// order; "" when there is none. Names equal ignoring case differ only in
-// their original bytes, so the first of them is the smallest by bytes.
+// order; "" when there is none.
 std::string FindNoCase(const std::string& dir, std::string_view name) {
-  const std::string key = DirKey(dir);
-  struct stat st;
-  if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-  auto& cache = DirCache();
-  auto it = cache.find(key);
-  if (it == cache.end() || !Matches(it->second, st)) {
-    DIR* d = ::opendir(key.c_str());
-    if (!d) return "";
-    if (cache.size() >= kMaxCachedDirs) cache.clear();
-    DirNames& names = cache[key];
-    names.first.clear();
-    Stamp(names, st);  // the times before reading: a change while reading
-                       // makes the next lookup read again
-    while (struct dirent* e = ::readdir(d)) {
-      std::string n(e->d_name);
-      if (n == "." || n == "..") continue;
-      auto [slot, added] = names.first.try_emplace(UpperKey(n), n);
-      if (!added && n < slot->second) slot->second = n;
-    }
-    ::closedir(d);
-    it = cache.find(key);
-  }
-  auto found = it->second.first.find(UpperKey(std::string(name)));
-  return found == it->second.first.end() ? "" : found->second;
-}
-
-// Records that this backend created native (a file or directory).
-void NoteAdded(const std::string& native) {
-  std::string dir, name;
-  if (!SplitLast(native, dir, name)) return;
-  auto& cache = DirCache();
-  auto it = cache.find(dir);
-  if (it == cache.end()) return;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) {
-    cache.erase(it);
-    return;
-  }
-  auto [slot, added] = it->second.first.try_emplace(UpperKey(name), name);
-  if (!added && name < slot->second) slot->second = name;
-  Stamp(it->second, st);
-}
-
-// Records that this backend removed native; the directory is read again
-// at its next lookup, as another entry may match the name ignoring case.
-void NoteRemoved(const std::string& native) {
-  std::string dir, name;
-  if (SplitLast(native, dir, name)) DirCache().erase(dir);
+  std::string key = dir.empty() ? "." : dir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  const std::string upper = UpperKey(std::string(name));
+#ifdef __linux__
+  static NameCache cache;
+  return cache.Find(key, upper);
+#else
+  return ReadNoCase(key, upper);
+#endif
 }
 
 // The native form of a Windows-form path, with every component that does
@@ -320,17 +365,13 @@ bool DeleteFile(const std::string& path) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (IsReadOnlyMode(st)) return false;
-  if (::unlink(native.c_str()) != 0) return false;
-  NoteRemoved(native);
-  return true;
+  return ::unlink(native.c_str()) == 0;
 }
 
 bool CreateDirectory(const std::string& path) {
   if (path.empty()) return false;
   std::string native = Resolve(path);
-  if (::mkdir(native.c_str(), 0777) != 0) return false;
-  NoteAdded(native);
-  return true;
+  return ::mkdir(native.c_str(), 0777) == 0;
 }
 
 bool RemoveDirectory(const std::string& path) {
@@ -348,7 +389,6 @@ bool RemoveDirectory(const std::string& path) {
   } else if (!S_ISDIR(st.st_mode) || ::rmdir(native.c_str()) != 0) {
     return false;
   }
-  NoteRemoved(native);
   return true;
 }
 
@@ -609,7 +649,6 @@ bool File::Close() {
   if (ok && ::rename(f.temp.c_str(), f.target.c_str()) != 0) ok = false;
   if (ok) {
     f.temp.clear();
-    NoteAdded(f.target);
   } else {
     ::unlink(f.temp.c_str());
     f.temp.clear();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -155,6 +156,95 @@ TEST(PlatformPosixTest, LookupSeesChangesMadeInBetween) {
   EXPECT_FALSE(platform::IsDirectory(base + "\\SUB"));
   EXPECT_EQ(ListTree(dir.path()),
             (std::vector<std::string>{"File0.TXT", "File2.TXT", "fILE1.Txt"}));
+}
+
+// Lookups ignoring case must see every change made by other means (here
+// std::filesystem) between two calls, however close together in time:
+// file systems with coarse time stamps give a directory the same change
+// time for changes made within one clock tick.
+TEST(PlatformPosixTest, LookupSeesChangesMadeByOthers) {
+  TempDir dir;
+  const std::string d = WinPath(dir / "d");
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(dir / "d");
+    WriteFile(dir / "d/a.txt", "a");
+    EXPECT_EQ(ReadAll(d + "\\A.TXT", "rb"), "a");
+    EXPECT_EQ(ReadAll(d + "\\B.TXT", "rb"), "<not opened>");
+    WriteFile(dir / "d/b.txt", "b");
+    EXPECT_EQ(ReadAll(d + "\\B.TXT", "rb"), "b");
+    fs::rename(dir / "d/b.txt", dir / "d/C.txt");
+    EXPECT_EQ(ReadAll(d + "\\b.txt", "rb"), "<not opened>");
+    EXPECT_EQ(ReadAll(d + "\\c.TXT", "rb"), "b");
+    fs::remove(dir / "d/a.txt");
+    WriteFile(dir / "d/A.TXT2", "a2");
+    EXPECT_EQ(ReadAll(d + "\\a.txt", "rb"), "<not opened>");
+    // The directory removed and made anew at the same path.
+    fs::remove_all(dir / "d");
+    WriteFile(dir / "d/e.txt", "e");
+    EXPECT_EQ(ReadAll(d + "\\C.TXT", "rb"), "<not opened>");
+    EXPECT_EQ(ReadAll(d + "\\E.TXT", "rb"), "e");
+  }
+}
+
+// A directory reached by two spellings (here through a link) is one
+// directory: a file made through one is found through the other.
+TEST(PlatformPosixTest, LookupThroughAnotherPathToTheSameDirectory) {
+  TempDir dir;
+  MakeDirs(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "link");
+  const std::string base = WinPath(dir.path());
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(ReadAll(base + "\\real\\NEW" + n + ".TXT", "rb"), "<not opened>");
+    auto f = platform::File::Open(base + "\\link\\New" + n + ".txt", "wb+");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Write(n));
+    EXPECT_TRUE(f->Close());
+    EXPECT_EQ(ReadAll(base + "\\real\\NEW" + n + ".TXT", "rb"), n);
+    EXPECT_TRUE(platform::DeleteFile(base + "\\REAL\\new" + n + ".txt"));
+    EXPECT_EQ(ReadAll(base + "\\link\\NEW" + n + ".TXT", "rb"), "<not opened>");
+  }
+}
+
+// A forked child that uses the backend must leave the parent's view of
+// the file system intact.
+TEST(PlatformPosixTest, LookupAfterAForkedChildUsedTheBackend) {
+  TempDir dir;
+  WriteFile(dir / "d/a.txt", "a");
+  const std::string d = WinPath(dir / "d");
+  EXPECT_EQ(ReadAll(d + "\\A.TXT", "rb"), "a");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WriteFile(dir / "d/x.txt", "x");
+    auto f = platform::File::Open(d + "\\X.TXT", "rb");
+    _exit(f ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  WriteFile(dir / "d/y.txt", "y");
+  EXPECT_EQ(ReadAll(d + "\\X.TXT", "rb"), "x");
+  EXPECT_EQ(ReadAll(d + "\\Y.TXT", "rb"), "y");
+}
+
+// More changes between two lookups than the kernel queues for one watcher.
+TEST(PlatformPosixTest, LookupAfterAFloodOfChanges) {
+  TempDir dir;
+  WriteFile(dir / "d/p", "p");
+  const std::string d = WinPath(dir / "d");
+  EXPECT_EQ(ReadAll(d + "\\P", "rb"), "p");
+  long queued = 16384;
+  std::string limit = ReadFile("/proc/sys/fs/inotify/max_queued_events");
+  if (!limit.empty()) queued = std::min(std::atol(limit.c_str()), 200000L);
+  for (long i = 0; i <= queued; ++i)
+    fs::rename(dir / (i % 2 ? "d/q" : "d/p"), dir / (i % 2 ? "d/p" : "d/q"));
+  // An odd number of moves: the file is now "q".
+  const bool atQ = (queued + 1) % 2 == 1;
+  EXPECT_EQ(ReadAll(d + "\\Q", "rb"), atQ ? "p" : "<not opened>");
+  EXPECT_EQ(ReadAll(d + "\\P", "rb"), atQ ? "<not opened>" : "p");
 }
 
 TEST(PlatformPosixTest, EnumerationOrder) {
