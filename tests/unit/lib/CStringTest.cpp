@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "CString.h"
@@ -229,6 +230,116 @@ TEST(CStringTest, SortFields) {
   for (const Case& c : cases) {
     CString l(c.list);
     l.SortFields(",");
+    EXPECT_EQ(S(l), c.sorted) << c.list;
+  }
+}
+
+// InsertField and SortFields step by step, built only from the simple
+// operations, as a reference for the library's own versions.
+CString LiteralInsertField(CString list, const CString& item,
+                           const CString& before, const CString& sep) {
+  if (item.IsEmpty()) return list;
+  if (before.IsEmpty()) {
+    CString r(item);
+    if (!list.IsEmpty()) r += sep + list;
+    return r;
+  }
+  int c = list.Upper().FindField(before.Upper(), ",");
+  if (c < 0) {
+    if (!list.IsEmpty()) list += sep;
+    list += item;
+    return list;
+  }
+  CString head = list.Left(c);
+  if (!head.IsEmpty() && !head.EndsWith(sep)) head += sep;
+  head += item;
+  CString tail = list.Mid(c);
+  if (!tail.IsEmpty()) head += sep + tail;
+  return head;
+}
+
+CString LiteralSortFields(const CString& text, const CString& sep) {
+  CString source(text), result;
+  const int n = source.CountFields(sep);
+  for (int k = 0; k < n; ++k) {
+    CString item = source.GetField(k, sep);
+    bool inserted = false;
+    const int m = result.CountFields(sep);
+    for (int i = 0; i < m && !inserted; ++i) {
+      CString f = result.GetField(i, sep);
+      if (item < f) {
+        result = LiteralInsertField(result, item, f, sep);
+        inserted = true;
+      }
+    }
+    if (!inserted) {
+      if (!result.IsEmpty()) result += sep;
+      result += item;
+    }
+  }
+  return result.IsEmpty() ? text : result;
+}
+
+TEST(CStringTest, SortFieldsFollowsTheInsertionSortOnRandomLists) {
+  std::mt19937 random(20030303);
+  // Few letters, so that names equal ignoring case, repeats, empty fields
+  // and blanks at either end of a field come up often.
+  const std::string letters = "aAbBc  \t";
+  const char* seps[] = {",", ",", ",", ",;,"};
+  for (int round = 0; round < 20000; ++round) {
+    const CString sep(seps[random() % 4]);
+    const bool plain = random() % 2 == 0;  // no empty or padded fields
+    const int count = int(random() % 9);
+    std::string text = random() % 8 == 0 ? " " : "";
+    for (int i = 0; i < count; ++i) {
+      if (i) text += sep.Str();
+      std::string field;
+      const int length = int(random() % 4) + (plain ? 1 : 0);
+      for (int j = 0; j < length; ++j)
+        field += letters[random() % (plain ? 5 : letters.size())];
+      if (sep.Str() != "," && random() % 5 == 0) field += random() % 2 ? "," : ";";
+      text += field;
+    }
+    CString list(text.c_str());
+    CString expected = LiteralSortFields(list, sep);
+    list.SortFields(sep);
+    ASSERT_EQ(S(list), S(expected)) << "'" << text << "' with '" << sep << "'";
+  }
+}
+
+TEST(CStringTest, InsertFieldMatchesTheStepsOnRandomLists) {
+  std::mt19937 random(1046700309);
+  const std::string letters = "aAbB ,;";
+  auto word = [&](int most) {
+    std::string w;
+    for (int n = int(random() % most); n > 0; --n) w += letters[random() % letters.size()];
+    return w;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const CString sep(random() % 2 ? "," : ",;,");
+    CString list(word(10).c_str()), item(word(3).c_str()), before(word(3).c_str());
+    CString expected = LiteralInsertField(list, item, before, sep);
+    list.InsertField(item, before, sep);
+    ASSERT_EQ(S(list), S(expected)) << "'" << list << "' '" << item << "' '" << before << "'";
+  }
+}
+
+TEST(CStringTest, SortFieldsWithBlanksAndEmptyFields) {
+  // Worked through the insertion sort by hand.
+  struct Case { const char* list; const char* sep; const char* sorted; };
+  const Case cases[] = {
+      // '' would go before 'b', and inserting an empty item changes nothing.
+      {"b,,a", ",", "a,b"},
+      // A blank sorts before the letters; the field keeps it.
+      {"b, a", ",", " a,b"},
+      // 'A' < 'a': it goes to the first field equal to 'a' ignoring case.
+      {"a,b,A", ",", "A,a,b"},
+      {"b,;,a,;,B", ",;,", "B,;,a,;,b"},
+      {"  ", ",", "  "},  // no fields: the text stays
+  };
+  for (const Case& c : cases) {
+    CString l(c.list);
+    l.SortFields(c.sep);
     EXPECT_EQ(S(l), c.sorted) << c.list;
   }
 }
