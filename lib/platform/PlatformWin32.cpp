@@ -34,9 +34,13 @@ namespace {
 // The Win32 path buffer: results that do not fit are failures.
 constexpr DWORD kPathBuffer = MAX_PATH;  // 260
 
-// Buffer of the read streams; the programs read files one character at a
-// time, so a large buffer keeps the number of system calls down.
+// Buffers of the read streams. The programs read files one character at a
+// time; the stream's own large buffer keeps the system calls few, and
+// characters are taken from the stream a block at a time (through the C
+// runtime's conversion of the mode) so that each one costs no call into the
+// runtime and its stream lock.
 constexpr size_t kReadBuffer = 64 * 1024;
+constexpr size_t kReadBlock = 16 * 1024;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -284,7 +288,10 @@ struct File::Impl {
   bool failed = false;
   std::string target;  // write modes: the file to replace
   std::string temp;    // write modes: where the content goes first
-  std::vector<char> buffer;
+  std::vector<char> buffer;  // the stream's buffer
+  std::vector<char> block;   // characters read from the stream, not yet used
+  size_t next = 0;           // position of the next character in block
+  size_t filled = 0;         // characters in block
 
   ~Impl() {
     if (stream) std::fclose(stream);
@@ -305,6 +312,7 @@ std::unique_ptr<File> File::Open(const std::string& path,
     impl->stream = std::fopen(path.c_str(), mode.c_str());
     if (!impl->stream) return nullptr;
     impl->buffer.resize(kReadBuffer);
+    impl->block.resize(kReadBlock);
     std::setvbuf(impl->stream, impl->buffer.data(), _IOFBF,
                  impl->buffer.size());
     return std::make_unique<File>(std::move(impl));
@@ -329,10 +337,16 @@ File::~File() = default;
 
 int File::ReadChar() {
   if (!impl_ || !impl_->stream || impl_->writing) return -1;
-  int c = std::getc(impl_->stream);
-  if (c != EOF) return c;
-  if (std::ferror(impl_->stream)) impl_->failed = true;
-  return -1;
+  Impl& f = *impl_;
+  if (f.next == f.filled) {
+    f.next = 0;
+    f.filled = std::fread(f.block.data(), 1, f.block.size(), f.stream);
+    if (f.filled == 0) {
+      if (std::ferror(f.stream)) f.failed = true;
+      return -1;
+    }
+  }
+  return (unsigned char)f.block[f.next++];
 }
 
 bool File::Write(std::string_view data) {
