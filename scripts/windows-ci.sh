@@ -24,7 +24,7 @@ apt_install() {
     $sudo apt-get update
     updated=yes
   fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$@"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "$@"
 }
 if ! command -v i686-w64-mingw32-g++-posix > /dev/null; then
   apt_install mingw-w64

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows scripts: finds Wine's loader (WINE) and, unless the
 # caller chose one, makes a fresh Wine prefix for this run.
 if [ -z "${WINE:-}" ]; then
