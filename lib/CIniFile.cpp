@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
@@ -191,11 +192,19 @@ bool CIniFile::AddLine(const CString& text) {
 }
 
 bool CIniFile::InsertLine(LineIter before, const CString& text) {
+  // The text is the string class's own allocation (fatal when it fails);
+  // only the record itself is this class's to report. The library's
+  // out-of-memory handler is set aside for it so that a failure arrives
+  // here, is reported, and the caller goes on without the line.
+  IniLineDef record{Trimmed(text)};
+  std::new_handler handler = std::set_new_handler(nullptr);
   try {
-    lines_.insert(before, IniLineDef{Trimmed(text)});
+    lines_.insert(before, std::move(record));
   } catch (const std::bad_alloc&) {
-    CErrorHandler().Report(2, 4, "IniFile.AddLine()");
+    std::set_new_handler(handler);
+    CErrorHandler().Report(1, 4, "IniFile.AddLine()");
     return false;
   }
+  std::set_new_handler(handler);
   return true;
 }
