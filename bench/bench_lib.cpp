@@ -1,7 +1,8 @@
-// Figures for the common library: appending to a CString, loading a large
-// INI file or one with a single huge line, and one SetValue on each. Every
-// measurement runs at a size and at twice that size; linear cost shows as
-// a ratio near 2 (near 1 for the per-character cost of appending).
+// Figures for the common library: appending to a CString, sorting a long
+// field list, loading a large INI file or one with a single huge line, and
+// one SetValue on each. Every measurement runs at a size and at twice that
+// size; linear cost shows as a ratio near 2 (near 1 for the per-character
+// cost of appending; the sort grows a little faster than linear).
 //
 // Usage: bench_lib [scratch directory]   (default: the current directory)
 #include <chrono>
@@ -18,6 +19,24 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Sorts a list of count names like those of a driver tree ("Drv" and a
+// number, some in other letter case) and returns the time.
+double SortNames(int count) {
+  CString list;
+  unsigned x = 12345;
+  for (int i = 0; i < count; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::string name = ((x >> 8) % 4 == 0 ? "DRV" : "Drv") +
+                       std::to_string((x >> 10) % 1000000);
+    list.AppendField(CString(name.c_str()), ",");
+  }
+  auto start = Clock::now();
+  list.SortFields(",");
+  double t = Seconds(start);
+  if (list.CountFields(",") != count) std::printf("  wrong count!\n");
+  return t;
 }
 
 double AppendChars(int count) {
@@ -91,6 +110,12 @@ int main(int argc, char** argv) {
   for (int n : {4000000, 8000000, 16000000}) {
     double t = AppendChars(n);
     std::printf("  %9d chars: %7.4f s  %6.2f ns/char\n", n, t, t * 1e9 / n);
+  }
+
+  std::printf("CString::SortFields of a list of names\n");
+  for (int n : {10000, 20000, 40000}) {
+    double t = SortNames(n);
+    std::printf("  %9d names: %7.4f s  %6.2f us/name\n", n, t, t * 1e6 / n);
   }
 
   CString many = dir, longLine = dir;

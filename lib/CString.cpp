@@ -1,8 +1,10 @@
 #include "CString.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <ostream>
+#include <unordered_set>
 
 #include "CErrorHandler.h"
 #include "Platform.h"
@@ -411,12 +413,100 @@ void CString::InsertField(const CString& item, const CString& before,
   *this = head;
 }
 
+namespace {
+
+// The list being built by the insertion sort of plain fields, cut into
+// blocks of about the square root of the field count so that both
+// searches of an insertion skip whole blocks: the first field greater than
+// the item (by each block's greatest field) and the first field equal to a
+// given one ignoring case (by each block's set of upper-cased names).
+class SortedFields {
+ public:
+  explicit SortedFields(size_t count) {
+    while (blockSize_ * blockSize_ < count) blockSize_ *= 2;
+  }
+
+  // One step of the insertion sort: item goes before the first field equal
+  // ignoring case to the first field greater than item, or to the end.
+  void Insert(std::string item) {
+    std::string upper = UpperCopy(item);
+    size_t b = 0;
+    while (b < blocks_.size() && !(item < blocks_[b].greatest)) ++b;
+    size_t at = 0;
+    if (b == blocks_.size()) {
+      if (blocks_.empty()) blocks_.emplace_back();
+      b = blocks_.size() - 1;
+      at = blocks_[b].fields.size();
+    } else {
+      const std::vector<Field>& fields = blocks_[b].fields;
+      size_t j = 0;
+      while (!(item < fields[j].text)) ++j;
+      const std::string key = fields[j].upper;
+      b = 0;
+      while (!blocks_[b].uppers.count(key)) ++b;
+      while (blocks_[b].fields[at].upper != key) ++at;
+    }
+    Block& block = blocks_[b];
+    if (block.fields.empty() || block.greatest < item) block.greatest = item;
+    block.uppers.insert(upper);
+    block.fields.insert(block.fields.begin() + long(at),
+                        Field{std::move(item), std::move(upper)});
+    if (block.fields.size() > 2 * blockSize_) Split(b);
+  }
+
+  std::string Join() const {
+    std::string joined;
+    for (const Block& block : blocks_) {
+      for (const Field& f : block.fields) {
+        if (!joined.empty()) joined += ',';
+        joined += f.text;
+      }
+    }
+    return joined;
+  }
+
+ private:
+  struct Field {
+    std::string text;
+    std::string upper;
+  };
+  struct Block {
+    std::vector<Field> fields;
+    std::string greatest;
+    std::unordered_set<std::string> uppers;
+    void Rebuild() {
+      greatest.clear();
+      uppers.clear();
+      for (const Field& f : fields) {
+        if (greatest < f.text) greatest = f.text;
+        uppers.insert(f.upper);
+      }
+    }
+  };
+
+  void Split(size_t b) {
+    Block tail;
+    std::vector<Field>& fields = blocks_[b].fields;
+    tail.fields.assign(std::make_move_iterator(fields.begin() + long(blockSize_)),
+                       std::make_move_iterator(fields.end()));
+    fields.resize(blockSize_);
+    blocks_[b].Rebuild();
+    tail.Rebuild();
+    blocks_.insert(blocks_.begin() + long(b) + 1, std::move(tail));
+  }
+
+  size_t blockSize_ = 8;
+  std::vector<Block> blocks_;
+};
+
+}  // namespace
+
 void CString::SortFields(const CString& sep) {
   if (locked_ != 0) return;
   std::vector<CString> source = SplitFields(sep);
   // Fast path: with the "," separator and fields that are neither empty nor
   // padded with blanks, the list operations of the insertion sort act like
-  // operations on a vector of the fields, so the same result is reached
+  // operations on a sequence of the fields, so the same result is reached
   // without re-scanning the growing text for every item.
   bool simple = sep.View() == ",";
   for (const CString& f : source) {
@@ -428,27 +518,9 @@ void CString::SortFields(const CString& sep) {
     }
   }
   if (simple) {
-    std::vector<std::string> result, upper;
-    result.reserve(source.size());
-    upper.reserve(source.size());
-    for (const CString& f : source) {
-      std::string item(f.View());
-      size_t j = 0;
-      while (j < result.size() && !(std::string_view(item) < result[j])) ++j;
-      size_t at = result.size();
-      if (j < result.size()) {
-        // InsertField finds the first field equal to result[j] ignoring case.
-        at = 0;
-        while (upper[at] != upper[j]) ++at;
-      }
-      upper.insert(upper.begin() + long(at), UpperCopy(item));
-      result.insert(result.begin() + long(at), std::move(item));
-    }
-    std::string joined;
-    for (size_t i = 0; i < result.size(); ++i) {
-      if (i) joined += ',';
-      joined += result[i];
-    }
+    SortedFields result(source.size());
+    for (const CString& f : source) result.Insert(std::string(f.View()));
+    std::string joined = result.Join();
     if (!joined.empty()) text_ = std::move(joined);
     return;
   }

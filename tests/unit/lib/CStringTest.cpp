@@ -307,6 +307,27 @@ TEST(CStringTest, SortFieldsFollowsTheInsertionSortOnRandomLists) {
   }
 }
 
+// Long lists of few distinct names, so that many fields are equal
+// ignoring case and the sort has to place items among long runs of them.
+TEST(CStringTest, SortFieldsFollowsTheInsertionSortOnLongRandomLists) {
+  std::mt19937 random(19700101);
+  const std::string letters = "aAbBcC";
+  for (int round = 0; round < 300; ++round) {
+    const int count = 17 + int(random() % 140);
+    const int longest = 1 + int(random() % 3);
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += ',';
+      for (int j = 1 + int(random() % longest); j > 0; --j)
+        text += letters[random() % letters.size()];
+    }
+    CString list(text.c_str());
+    CString expected = LiteralSortFields(list, ",");
+    list.SortFields(",");
+    ASSERT_EQ(S(list), S(expected)) << "'" << text << "'";
+  }
+}
+
 TEST(CStringTest, InsertFieldMatchesTheStepsOnRandomLists) {
   std::mt19937 random(1046700309);
   const std::string letters = "aAbB ,;";
