@@ -434,6 +434,50 @@ TEST(CStringTest, Tokenizer) {
   EXPECT_EQ(S(t.GetFirstToken("")), "x::y");
 }
 
+TEST(CStringTest, TokenizerStateIsNeverCopiedAndEndsWithReleaseBuffer) {
+  CString s("a,b,c");
+  EXPECT_EQ(S(s.GetFirstToken(",")), "a");
+  CString copy(s);
+  EXPECT_EQ(S(copy.GetTokenRest()), "");  // a copy has no tokenizer
+  EXPECT_EQ(S(copy.GetNextToken()), "");
+  CString assigned("x;y");
+  EXPECT_EQ(S(assigned.GetFirstToken(";")), "x");
+  assigned = s;  // the text only: its own state stays
+  EXPECT_EQ(S(assigned), "a,b,c");
+  EXPECT_EQ(S(assigned.GetTokenRest()), "y");
+  EXPECT_EQ(S(s.GetNextToken()), "b");
+  s.ReleaseBuffer();  // destroys the state even when not locked
+  EXPECT_EQ(S(s.GetTokenRest()), "");
+  EXPECT_EQ(S(s.GetNextToken()), "");
+  EXPECT_EQ(S(s), "a,b,c");
+}
+
+TEST(CStringTest, GetBufferAgainWhileLocked) {
+  CString s("hello world");
+  char* buf = s.GetBuffer(5);
+  EXPECT_STREQ(buf, "hello");
+  buf = s.GetBuffer(8);  // resized again; the text so far is kept
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_TRUE(s.IsLocked());
+  std::strcpy(buf, "12345678");
+  s.ReleaseBuffer();
+  EXPECT_EQ(S(s), "12345678");
+  EXPECT_EQ(s.GetLength(), 8);
+  // Appending, trimming and case are refused while locked; copies are not.
+  s.GetBuffer(3);
+  s.TrimLeft("1");
+  s.AppendField("x", ",");
+  s.AppendPath("y");
+  s.MakeLower();
+  CString copy(s);
+  EXPECT_FALSE(copy.IsLocked());
+  EXPECT_EQ(S(copy), "123");
+  copy += "4";
+  EXPECT_EQ(S(copy), "1234");
+  s.ReleaseBuffer();
+  EXPECT_EQ(S(s), "123");
+}
+
 TEST(CStringTest, LockedBufferRefusesChanges) {
   CString s("hello");
   char* buf = s.GetBuffer(10);
