@@ -18,8 +18,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # Targets that go through files keep them in memory where possible.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
+# Ninja when the machine has it, else the default generator.
+GENERATOR=""
+if command -v ninja > /dev/null; then GENERATOR="-G Ninja"; fi
 echo "-- configuring fuzz build in $BUILD"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" $GENERATOR \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROWL_FUZZ=ON \
   -DPROWL_BUILD_TESTS=OFF -DPROWL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target fuzzers

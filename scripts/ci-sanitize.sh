@@ -13,8 +13,11 @@ JOBS=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# Ninja when the machine has it, else the default generator.
+GENERATOR=""
+if command -v ninja > /dev/null; then GENERATOR="-G Ninja"; fi
 echo "-- configuring sanitizer build in $BUILD"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$ROOT" -B "$BUILD" $GENERATOR -DCMAKE_BUILD_TYPE=Debug \
   -DPROWL_SANITIZE=ON -DPROWL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
