@@ -196,7 +196,8 @@ std::string FindNoCase(const std::string& dir, std::string_view name) {
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   const std::string upper = UpperKey(std::string(name));
 #ifdef __linux__
-  static NameCache cache;
+  // Never destroyed: a path may still be resolved while other statics are.
+  static NameCache& cache = *new NameCache;
   return cache.Find(key, upper);
 #else
   return ReadNoCase(key, upper);
