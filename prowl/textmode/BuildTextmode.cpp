@@ -8,6 +8,7 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
+#include "PathChecks.h"
 #include "Platform.h"
 
 namespace {
@@ -37,15 +38,6 @@ CString Joined(const CString& dir, const CString& name) {
   return path;
 }
 
-// True if a relative path climbs out of its directory.
-bool HasParentComponent(const CString& path) {
-  // "\\", "/" and the drive mark ":" all end a component, so that neither
-  // "..\\x" nor the drive-relative "C:..\\x" gets past.
-  std::string text = "\\" + path.Str() + "\\";
-  for (char& ch : text)
-    if (ch == '/' || ch == ':') ch = '\\';
-  return text.find("\\..\\") != std::string::npos;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
+#include "PathChecks.h"
 
 namespace {
 
@@ -14,23 +15,6 @@ CString Joined(const CString& dir, const CString& name) {
   CString path(dir);
   path.AppendPath(name);
   return path;
-}
-
-// A name that stays inside the directory it is joined to: no separator, no
-// drive mark, not "." or "..".
-bool IsPlainFileName(const CString& name) {
-  if (name == "." || name == "..") return false;
-  return !name.Contains("\\") && !name.Contains("/") && !name.Contains(":");
-}
-
-// True if one component of a disk directory is "..".
-bool HasParentComponent(const CString& directory) {
-  // "\\", "/" and the drive mark ":" all end a component, so that neither
-  // "..\\x" nor the drive-relative "C:..\\x" gets past.
-  std::string text = "\\" + directory.Str() + "\\";
-  for (char& ch : text)
-    if (ch == '/' || ch == ':') ch = '\\';
-  return text.find("\\..\\") != std::string::npos;
 }
 
 // One file record of the model as the preparation sees it.
