@@ -1,0 +1,214 @@
+// Several drivers whose ids and keys meet in the combined file: the PCI
+// check reads a driver's whole txtsetup.oem before its variants are cut and
+// before the Adaptec ids are added; a driver's new keys are tested against
+// the combined file only, so two of its components can end up on one key,
+// and the writer then repeats that key's records in each of its groups.
+#include "textmode_fixture.h"
+
+namespace textmode_e2e {
+namespace {
+
+const char* kAhaOem = R"oem([Disks]
+d1 = "AHA-2940 Driver Disk", \aha.tag, \
+
+[scsi]
+ctrl = "AHA-2940 Ultra Wide SCSI"
+
+[Files.scsi.ctrl]
+driver = d1, aha2940.sys, aha2940
+
+[HardwareIds.scsi.ctrl]
+id = "PCI\VEN_9005&DEV_00CF&SUBSYS_00CF9005", "aha2940"
+)oem";
+
+const char* kAdaptecOem = R"oem([Disks]
+disk1 = "Adaptec Driver Disk", \adpu160m.sys, \W2K3
+
+[scsi]
+adpu160m = "Adaptec Ultra160"
+
+[Files.scsi.adpu160m]
+driver = disk1, ADPU160M.SYS, adpu160m
+inf = disk1, oemsetup.inf
+
+[HardwareIds.scsi.adpu160m]
+id = "PCI\VEN_9005&DEV_00C5", "adpu160m"
+)oem";
+
+const char* kLegacyOem = R"oem([Disks]
+d1 = "Legacy Disk (Windows 2000)", \leg.tag, \W2K
+d2 = "Legacy Disk (Windows 2003)", \leg.tag, \W2K3
+
+[scsi]
+leg2k = "Legacy SCSI (Windows 2000)"
+leg2k3 = "Legacy SCSI (Windows 2003)"
+
+[Files.scsi.leg2k]
+driver = d1, legacy.sys, legacy
+
+[Files.scsi.leg2k3]
+driver = d2, legacy.sys, legacy
+
+[HardwareIds.scsi.leg2k]
+id = "PCI\VEN_9005&DEV_0080&SUBSYS_00809005", "legacy"
+
+[HardwareIds.scsi.leg2k3]
+id = "PCI\VEN_9005&DEV_0081", "legacy"
+)oem";
+
+const char* kZedOem = R"oem([Disks]
+d1 = "Zed Disk", \zed.tag, \
+
+[scsi]
+ctrl = "Zed Controller"
+ctrl2 = "Zed Controller (Dual Channel)"
+
+[Files.scsi.ctrl]
+driver = d1, zed.sys, zed
+
+[Files.scsi.ctrl2]
+driver = d1, zed.sys, zed
+dll = d1, zedui.dll, zedui
+
+[HardwareIds.scsi.ctrl]
+id = "PCI\VEN_5A5A&DEV_0001", "zed"
+
+[HardwareIds.scsi.ctrl2]
+id = "PCI\VEN_5A5A&DEV_0002", "zed"
+
+[Config.zed]
+value = Parameters, Channels, REG_DWORD, 2
+)oem";
+
+const char* kZuluOem = R"oem([Disks]
+d1 = "Zulu Disk", \zulu.tag, \
+
+[scsi]
+zulu = "Zulu RAID"
+
+[Files.scsi.zulu]
+driver = d1, zulu.sys, zulu
+
+[HardwareIds.scsi.zulu]
+id = "PCI\VEN_5A5B&DEV_0001", "zulu"
+)oem";
+
+TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
+  Info("AHA", "Textmode", "txtsetup.oem");
+  Text("AHA/txtsetup.oem", kAhaOem);
+  Bytes("AHA/aha2940.sys", "aha");
+  Info("Adaptec", "Textmode", "txtsetup.oem");
+  Text("Adaptec/txtsetup.oem", kAdaptecOem);
+  Bytes("Adaptec/W2K3/adpu160m.sys", "u160");
+  Bytes("Adaptec/W2K3/oemsetup.inf", "adaptec inf");
+  Info("Legacy", "Textmode", "txtsetup.oem");
+  Text("Legacy/txtsetup.oem", kLegacyOem);
+  Bytes("Legacy/W2K/legacy.sys", "legacy 2000");
+  Bytes("Legacy/W2K3/legacy.sys", "legacy 2003");
+  Info("Zed", "Textmode", "txtsetup.oem");
+  Text("Zed/txtsetup.oem", kZedOem);
+  Bytes("Zed/zed.sys", "zed");
+  Bytes("Zed/zedui.dll", "zed ui");
+  Info("Zulu", "Textmode", "txtsetup.oem");
+  Text("Zulu/txtsetup.oem", kZuluOem);
+  Bytes("Zulu/zulu.sys", "zulu");
+
+  ts::RunResult r = Build({"/W:1", "/V:4"});
+  EXPECT_EQ(0, r.exitCode);
+  auto processing = [&](const std::string& name) {
+    return "\nProcessing textmode driver " + D(name + "\\txtsetup.oem") + "\n\n";
+  };
+  auto copying = [&](const std::string& rel, const std::string& file) {
+    return "Copying  " + D(rel) + " -> " + TM(file) + "\n";
+  };
+  auto merging = [&](const std::string& name) {
+    return "Merging  " + D(name + "\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n";
+  };
+  // AHA's 00CF has a SUBSYS part and the Adaptec driver declares only 00C5:
+  // both are taken, and the Adaptec ids added afterwards are never checked.
+  // Legacy's '\W2K' component would be cut under Windows 2003, but the
+  // check reads the whole file: its 0080 meets the added id4 and the driver
+  // is cancelled.
+  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n" + processing("AHA") +
+                copying("AHA\\aha2940.sys", "aha2940.sys") + merging("AHA") +
+                processing("Adaptec") +
+                copying("Adaptec\\W2K3\\ADPU160M.SYS", "ADPU160M.SYS") +
+                "Renaming " + D("Adaptec\\W2K3\\oemsetup.inf") + " -> " +
+                TM("ADPU160M.inf") + "\n" + merging("Adaptec") +
+                processing("Legacy") +
+                "Warning  A PCI VendorID/DeviceID is already defined by another driver.\n"
+                "Cancelled processing of " + D("Legacy\\txtsetup.oem") + "\n" +
+                processing("Zed") + copying("Zed\\zed.sys", "zed.sys") +
+                copying("Zed\\zedui.dll", "zedui.dll") + merging("Zed") +
+                processing("Zulu") + copying("Zulu\\zulu.sys", "zulu.sys") +
+                merging("Zulu") + "\nTextmode drivers complete " + TM() + "\n" +
+                EndLine(),
+            BuildOutput(r.out));
+
+  // Zed's ctrl collides with AHA's and becomes ctrl2, which the set does
+  // not hold yet; Zed's own ctrl2 is not tested against that and keeps its
+  // key. The file written after Zed has two ctrl2 groups, each with all
+  // three ctrl2 file lines and both id lines; Zulu's merge reads them all
+  // back, so the final file has six file lines and four id lines in each.
+  const std::string zedFiles =
+      "driver = d3, zed.sys, zed\ndriver = d3, zed.sys, zed\n"
+      "driver = d3, zedui.dll, zedui\n";
+  const std::string zedIds =
+      "id = \"PCI\\VEN_5A5A&DEV_0001\", \"zed\"\n"
+      "id = \"PCI\\VEN_5A5A&DEV_0002\", \"zed\"\n";
+  const std::string oem =
+      OemHeader() + OemBlock("Section:  Disks") +
+      "[Disks]\nd1 = \"AHA-2940 Driver Disk\", \\aha2940.sys, \\\n"
+      "d2 = \"Adaptec Driver Disk\", \\ADPU160M.SYS, \\\n"
+      "d3 = \"Zed Disk\", \\zed.sys, \\\nd4 = \"Zulu Disk\", \\zulu.sys, \\\n" +
+      OemBlock("Section:  Defaults") + "[Defaults]\nscsi = ctrl\n" +
+      OemBlock("Section:  scsi") +
+      "[scsi]\nctrl = \"AHA-2940 Ultra Wide SCSI\"\nadpu160m = \"Adaptec Ultra160\"\n"
+      "ctrl2 = \"Zed Controller\"\nctrl2 = \"Zed Controller (Dual Channel)\"\n"
+      "zulu = \"Zulu RAID\"\n" +
+      // Config now holds Zed's line, so every service gets its section,
+      // empty where the driver gave none.
+      OemBlock("\"AHA-2940 Ultra Wide SCSI\"") +
+      "[Files.scsi.ctrl]\ndriver = d1, aha2940.sys, aha2940\n"
+      "\n\n[Config.aha2940]\n"
+      "\n\n[HardwareIds.scsi.ctrl]\n"
+      "id = \"PCI\\VEN_9005&DEV_00CF&SUBSYS_00CF9005\", \"aha2940\"\n\n" +
+      OemBlock("\"Adaptec Ultra160\"") +
+      "[Files.scsi.adpu160m]\ndriver = d2, ADPU160M.SYS, adpu160m\n"
+      "inf = d2, ADPU160M.inf\n"
+      "\n\n[Config.adpu160m]\n"
+      "\n\n[HardwareIds.scsi.adpu160m]\n"
+      "id = \"PCI\\VEN_9005&DEV_00C5\", \"adpu160m\"\n"
+      "id = \"PCI\\VEN_9005&DEV_00CF\", \"adpu160m\"\n"
+      "id2 = \"PCI\\VEN_9005&DEV_00C0\", \"adpu160m\"\n"
+      "id3 = \"PCI\\VEN_9005&DEV_008F\", \"adpu160m\"\n"
+      "id4 = \"PCI\\VEN_9005&DEV_0080\", \"adpu160m\"\n\n" +
+      OemBlock("\"Zed Controller\"") + "[Files.scsi.ctrl2]\n" + zedFiles +
+      zedFiles +
+      "\n\n[Config.zed]\nvalue = Parameters, Channels, REG_DWORD, 2\n"
+      "\n\n[Config.zedui]\n"
+      "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + zedIds + "\n" +
+      OemBlock("\"Zed Controller (Dual Channel)\"") + "[Files.scsi.ctrl2]\n" +
+      zedFiles + zedFiles + "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + zedIds +
+      "\n" + OemBlock("\"Zulu RAID\"") +
+      "[Files.scsi.zulu]\ndriver = d4, zulu.sys, zulu\n"
+      "\n\n[Config.zulu]\n"
+      "\n\n[HardwareIds.scsi.zulu]\nid = \"PCI\\VEN_5A5B&DEV_0001\", \"zulu\"\n\n";
+  const std::map<std::string, std::string> expected{
+      {"ADPU160M.SYS", "u160"},
+      {"ADPU160M.inf", "adaptec inf"},
+      {"DrvInfo.ini",
+       ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = AHA,Adaptec,Zed,Zulu\n" +
+                InfoDriver("AHA", "ctrl") + InfoDriver("Adaptec", "adpu160m") +
+                InfoDriver("Zed", "ctrl2,ctrl2") + InfoDriver("Zulu", "zulu"))},
+      {"TxtSetup.oem", ts::Crlf(oem)},
+      {"aha2940.sys", "aha"},
+      {"zed.sys", "zed"},
+      {"zedui.dll", "zed ui"},
+      {"zulu.sys", "zulu"},
+  };
+  EXPECT_EQ(expected, Target());
+}
+
+}  // namespace
+}  // namespace textmode_e2e
