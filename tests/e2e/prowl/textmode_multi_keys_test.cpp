@@ -212,3 +212,76 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
 
 }  // namespace
 }  // namespace textmode_e2e
+
+namespace textmode_e2e {
+namespace {
+
+// Two HALs with the same computer key and a SCSI driver whose key equals
+// it: computer keys are renamed against computer keys only, so the set
+// ends with the scsi key mps beside the computer key mps. Both groups of
+// that key write its file records, its ids stand under .scsi each time, and
+// the SCSI driver is recorded as "Manual" because its key is a computer key
+// of the set.
+TEST_F(TextmodeTest, MultiKeysScsiKeyEqualToAComputerKeyOfTheSet) {
+  auto hal = [&](const std::string& name, const std::string& description,
+                 const std::string& file) {
+    Info(name, "Textmode", "txtsetup.oem");
+    Text(name + "/txtsetup.oem",
+         "[Disks]\nd1 = \"" + name + " Disk\", \\hal.tag, \\\n\n"
+         "[Computer]\nmps = \"" + description + "\"\n\n"
+         "[Files.computer.mps]\nhal = d1, " + file + "\n");
+    Bytes(name + "/" + file, name);
+  };
+  hal("Hal1", "MPS HAL", "halmps.dll");
+  hal("Hal2", "MPS HAL (ACPI)", "halacpi.dll");
+  Info("Scsi", "Textmode", "txtsetup.oem");
+  Text("Scsi/txtsetup.oem",
+       "[Disks]\nd1 = \"Scsi Disk\", \\mps.tag, \\\n\n[scsi]\nmps = \"MPS SCSI\"\n\n"
+       "[Files.scsi.mps]\ndriver = d1, mps.sys, mps\n\n"
+       "[HardwareIds.scsi.mps]\nid = \"PCI\\VEN_1234&DEV_5678\", \"mps\"\n");
+  Bytes("Scsi/mps.sys", "scsi");
+
+  ts::RunResult r = Build({});
+  EXPECT_EQ(0, r.exitCode);
+  auto driver = [&](const std::string& name, const std::string& file) {
+    return "\nProcessing textmode driver " + D(name + "\\txtsetup.oem") + "\n\n" +
+           "Copying  " + D(name + "\\" + file) + " -> " + TM(file) + "\n" +
+           "Merging  " + D(name + "\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n";
+  };
+  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n" +
+                driver("Hal1", "halmps.dll") + driver("Hal2", "halacpi.dll") +
+                driver("Scsi", "mps.sys") + "\nTextmode drivers complete " + TM() +
+                "\n" + EndLine(),
+            BuildOutput(r.out));
+
+  const std::string files = "hal = d1, halmps.dll\ndriver = d3, mps.sys, mps\n";
+  const std::string ids =
+      "\n\n[HardwareIds.scsi.mps]\nid = \"PCI\\VEN_1234&DEV_5678\", \"mps\"\n";
+  const std::string oem =
+      OemHeader() + OemBlock("Section:  Disks") +
+      "[Disks]\nd1 = \"Hal1 Disk\", \\halmps.dll, \\\n"
+      "d2 = \"Hal2 Disk\", \\halacpi.dll, \\\nd3 = \"Scsi Disk\", \\mps.sys, \\\n" +
+      OemBlock("Section:  Defaults") + "[Defaults]\nscsi = mps\ncomputer = mps\n" +
+      OemBlock("Section:  scsi") + "[scsi]\nmps = \"MPS SCSI\"\n" +
+      OemBlock("Section:  computer") +
+      "[computer]\nmps = \"MPS HAL\"\nmps2 = \"MPS HAL (ACPI)\"\n" +
+      OemBlock("\"MPS SCSI\"") + "[Files.scsi.mps]\n" + files + ids + "\n" +
+      OemBlock("\"MPS HAL\"") + "[Files.computer.mps]\n" + files + ids + "\n" +
+      OemBlock("\"MPS HAL (ACPI)\"") +
+      "[Files.computer.mps2]\nhal = d2, halacpi.dll\n\n";
+  const std::map<std::string, std::string> expected{
+      {"DrvInfo.ini",
+       ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = Hal1,Hal2,Scsi\n" +
+                InfoDriver("Hal1", "mps", "Manual") +
+                InfoDriver("Hal2", "mps2", "Manual") +
+                InfoDriver("Scsi", "mps", "Manual"))},
+      {"TxtSetup.oem", ts::Crlf(oem)},
+      {"halacpi.dll", "Hal2"},
+      {"halmps.dll", "Hal1"},
+      {"mps.sys", "scsi"},
+  };
+  EXPECT_EQ(expected, Target());
+}
+
+}  // namespace
+}  // namespace textmode_e2e
