@@ -285,3 +285,65 @@ TEST_F(TextmodeTest, MultiKeysScsiKeyEqualToAComputerKeyOfTheSet) {
 
 }  // namespace
 }  // namespace textmode_e2e
+
+namespace textmode_e2e {
+namespace {
+
+// Beta's OEMSETUP.INF has no .sys file in its own directory, so it keeps
+// its name in the driver's model and is copied as OEMSETUP.INF. The
+// temporary file writes every disk as the root, and the merge applies the
+// OEMSETUP.INF rule to what it reads: in the combined file the record is
+// named after beta.sys, the first .sys file of the merged driver.
+TEST_F(TextmodeTest, MultiKeysOemSetupInfRenamedOnlyByTheMerge) {
+  Info("Alpha", "Textmode", "txtsetup.oem");
+  Text("Alpha/txtsetup.oem",
+       "[Disks]\nd1 = \"Alpha\", \\a.tag, \\\n\n[scsi]\nalpha = \"Alpha\"\n\n"
+       "[Files.scsi.alpha]\ndriver = d1, alpha.sys, alpha\n");
+  Bytes("Alpha/alpha.sys", "alpha");
+  Info("Beta", "Textmode", "txtsetup.oem");
+  Text("Beta/txtsetup.oem",
+       "[Disks]\ndisk1 = \"Beta Driver\", \\beta.tag, \\W2K3\n"
+       "disk2 = \"Beta Setup\", \\beta.tag, \\W2K3\\inf\n\n"
+       "[scsi]\nbeta = \"Beta\"\n\n"
+       "[Files.scsi.beta]\ndriver = disk1, beta.sys, beta\n"
+       "inf = disk2, OEMSETUP.INF\n");
+  Bytes("Beta/W2K3/beta.sys", "beta");
+  Bytes("Beta/W2K3/inf/OEMSETUP.INF", "beta inf");
+
+  ts::RunResult r = Build({"/W:1"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n" +
+                "\nProcessing textmode driver " + D("Alpha\\txtsetup.oem") + "\n\n" +
+                "Copying  " + D("Alpha\\alpha.sys") + " -> " + TM("alpha.sys") + "\n" +
+                "Merging  " + D("Alpha\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n" +
+                "\nProcessing textmode driver " + D("Beta\\txtsetup.oem") + "\n\n" +
+                "Copying  " + D("Beta\\W2K3\\beta.sys") + " -> " + TM("beta.sys") + "\n" +
+                // Both '\W2K3' and '\W2K3\inf' score 1: both are best.
+                "Copying  " + D("Beta\\W2K3\\inf\\OEMSETUP.INF") + " -> " +
+                TM("OEMSETUP.INF") + "\n" +
+                "Merging  " + D("Beta\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n" +
+                "\nTextmode drivers complete " + TM() + "\n" + EndLine(),
+            BuildOutput(r.out));
+  const std::string oem =
+      OemHeader() + OemBlock("Section:  Disks") +
+      "[Disks]\nd1 = \"Alpha\", \\alpha.sys, \\\nd2 = \"Beta Driver\", \\beta.sys, \\\n"
+      "d3 = \"Beta Setup\", \\, \\\n" +
+      OemBlock("Section:  Defaults") + "[Defaults]\nscsi = alpha\n" +
+      OemBlock("Section:  scsi") + "[scsi]\nalpha = \"Alpha\"\nbeta = \"Beta\"\n" +
+      OemBlock("\"Alpha\"") + "[Files.scsi.alpha]\ndriver = d1, alpha.sys, alpha\n\n" +
+      OemBlock("\"Beta\"") +
+      "[Files.scsi.beta]\ndriver = d2, beta.sys, beta\ninf = d3, beta.inf\n\n";
+  const std::map<std::string, std::string> expected{
+      {"DrvInfo.ini",
+       ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = Alpha,Beta\n" +
+                InfoDriver("Alpha", "alpha") + InfoDriver("Beta", "beta"))},
+      {"OEMSETUP.INF", "beta inf"},
+      {"TxtSetup.oem", ts::Crlf(oem)},
+      {"alpha.sys", "alpha"},
+      {"beta.sys", "beta"},
+  };
+  EXPECT_EQ(expected, Target());
+}
+
+}  // namespace
+}  // namespace textmode_e2e
