@@ -2,25 +2,8 @@
 # the standard library's std::mutex needs). Test executables run under Wine.
 #
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Wine's loader: the wine package's /usr/bin/wine, else wine32's own.
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(WINE_LOADER NAMES wine PATHS /usr/bin /usr/lib/wine
-               NO_CMAKE_FIND_ROOT_PATH)
-  if(WINE_LOADER)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LOADER})
-  endif()
-endif()
+set(CMAKE_SYSTEM_PROCESSOR x86)
+# The wine package's /usr/bin/wine, else wine32's own loader.
+set(WINE_NAMES wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,0 +1,22 @@
+# The part of the MinGW-w64 cross toolchains that both word sizes share. The
+# including file sets MINGW_TRIPLE, CMAKE_SYSTEM_PROCESSOR and WINE_NAMES.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test executables run under Wine's loader.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(WINE_LOADER NAMES ${WINE_NAMES} PATHS /usr/bin /usr/lib/wine
+               NO_CMAKE_FIND_ROOT_PATH)
+  if(WINE_LOADER)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LOADER})
+  endif()
+endif()
