@@ -2,12 +2,13 @@
 // and the C runtime's buffered streams.
 //
 // Windows itself supplies most of the rules the rest of the system relies
-// on (case-insensitive names, text streams, the read-only attribute, both
-// path separators). Two things are added here so that every machine gives
-// the same results: directory listings are put in the NTFS-like order (names
-// compared after upper-casing ASCII letters, ties by their bytes), whatever
-// order the file system returns them in; and a write replaces the target
-// only once every write and the close have succeeded.
+// on (case-insensitive names, the read-only attribute, both path
+// separators, the line ends of text written). A few things are added here
+// so that every machine gives the same results: directory listings are put
+// in the NTFS-like order (names compared after upper-casing ASCII letters,
+// ties by their bytes), whatever order the file system returns them in;
+// text is read with one fixed conversion (below); and a write replaces the
+// target only once every write and the close have succeeded.
 #include "Platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -35,12 +36,18 @@ namespace {
 constexpr DWORD kPathBuffer = MAX_PATH;  // 260
 
 // Buffers of the read streams. The programs read files one character at a
-// time; the stream's own large buffer keeps the system calls few, and
-// characters are taken from the stream a block at a time (through the C
-// runtime's conversion of the mode) so that each one costs no call into the
-// runtime and its stream lock.
+// time; the stream's own large buffer keeps the system calls few, and bytes
+// are taken from the stream a block at a time so that each character costs
+// no call into the runtime and its stream lock.
+//
+// Reading in text mode converts here, from the untranslated bytes, rather
+// than in the C runtime: runtimes differ in what they deliver after a
+// Ctrl-Z met at the end of one of their reads (some go on with the bytes
+// that follow), and the rule must be the same everywhere: CR LF gives LF, a
+// CR not followed by LF stays, Ctrl-Z ends the text.
 constexpr size_t kReadBuffer = 64 * 1024;
 constexpr size_t kReadBlock = 16 * 1024;
+constexpr int kCtrlZ = 0x1A;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -222,13 +229,15 @@ std::string DirectoryIdentity(const std::string& path) {
 bool DeleteFile(const std::string& path) {
   DWORD attr = Attributes(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return false;
+  const bool link = (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // Windows refuses both; asked first so that every Win32 layer agrees.
-  if ((attr & FILE_ATTRIBUTE_READONLY) != 0 &&
-      (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return false;
-  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return false;
+  if ((attr & FILE_ATTRIBUTE_READONLY) != 0 && !link) return false;
+  if (directory && !link) return false;
+  // A junction or directory symbolic link is removed as a directory entry
+  // (DeleteFileA refuses it); this is also the way to remove one whose
+  // target is gone, which no longer enumerates as a directory.
+  if (directory) return RemoveDirectoryA(path.c_str()) != 0;
   return DeleteFileA(path.c_str()) != 0;
 }
 
@@ -285,6 +294,8 @@ std::string FormatTime(int64_t seconds) {
 struct File::Impl {
   FILE* stream = nullptr;
   bool writing = false;
+  bool text = false;   // read mode "r": line ends and Ctrl-Z converted here
+  bool ended = false;  // reading met the end, an error or a Ctrl-Z
   bool failed = false;
   std::string target;  // write modes: the file to replace
   std::string temp;    // write modes: where the content goes first
@@ -296,6 +307,21 @@ struct File::Impl {
   ~Impl() {
     if (stream) std::fclose(stream);
     if (writing && !temp.empty()) DeleteFileA(temp.c_str());
+  }
+
+  // The next byte of the file, or -1 once it ended (for good).
+  int NextByte() {
+    if (next == filled) {
+      if (ended) return -1;
+      next = 0;
+      filled = std::fread(block.data(), 1, block.size(), stream);
+      if (filled == 0) {
+        if (std::ferror(stream)) failed = true;
+        ended = true;
+        return -1;
+      }
+    }
+    return (unsigned char)block[next++];
   }
 };
 
@@ -309,7 +335,8 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (isDirectory) return nullptr;
 
   if (mode == "r" || mode == "rb") {
-    impl->stream = std::fopen(path.c_str(), mode.c_str());
+    impl->text = mode == "r";
+    impl->stream = std::fopen(path.c_str(), "rb");
     if (!impl->stream) return nullptr;
     impl->buffer.resize(kReadBuffer);
     impl->block.resize(kReadBlock);
@@ -338,15 +365,20 @@ File::~File() = default;
 int File::ReadChar() {
   if (!impl_ || !impl_->stream || impl_->writing) return -1;
   Impl& f = *impl_;
-  if (f.next == f.filled) {
-    f.next = 0;
-    f.filled = std::fread(f.block.data(), 1, f.block.size(), f.stream);
-    if (f.filled == 0) {
-      if (std::ferror(f.stream)) f.failed = true;
-      return -1;
-    }
+  int c = f.NextByte();
+  if (!f.text || c < 0) return c;
+  if (c == kCtrlZ) {
+    f.ended = true;
+    f.next = f.filled = 0;
+    return -1;
   }
-  return (unsigned char)f.block[f.next++];
+  if (c != '\r') return c;
+  int following = f.NextByte();
+  if (following == '\n') return '\n';
+  // Not a line end: the CR stands alone, the byte after it is read next
+  // (it is still in the block, just before next).
+  if (following >= 0) --f.next;
+  return '\r';
 }
 
 bool File::Write(std::string_view data) {
@@ -369,6 +401,13 @@ bool File::Close() {
   bool ok = !impl_->failed;
   if (std::fflush(stream) != 0) ok = false;
   if (std::fclose(stream) != 0) ok = false;
+  // Windows refuses to replace a read-only file or a directory; asked here
+  // too, for a target that became one while the content was written, so
+  // that every Win32 layer agrees.
+  DWORD attr = Attributes(impl_->target);
+  if (attr != INVALID_FILE_ATTRIBUTES &&
+      (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    ok = false;
   if (ok)
     ok = MoveFileExA(impl_->temp.c_str(), impl_->target.c_str(),
                      MOVEFILE_REPLACE_EXISTING) != 0;
