@@ -1,5 +1,6 @@
 #include "CString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -518,6 +519,31 @@ void CString::SortFields(const CString& sep) {
     }
   }
   if (simple) {
+    // When no two fields are equal ignoring case, every insertion lands
+    // directly before the first greater field, so the result is the plain
+    // byte-order sort of the fields.
+    std::unordered_set<std::string> upper;
+    upper.reserve(source.size());
+    bool distinct = true;
+    for (const CString& f : source) {
+      if (!upper.insert(UpperCopy(f.View())).second) {
+        distinct = false;
+        break;
+      }
+    }
+    if (distinct) {
+      std::vector<std::string_view> fields;
+      fields.reserve(source.size());
+      for (const CString& f : source) fields.push_back(f.View());
+      std::sort(fields.begin(), fields.end());
+      std::string joined;
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) joined += ',';
+        joined += fields[i];
+      }
+      if (!joined.empty()) text_ = std::move(joined);
+      return;
+    }
     SortedFields result(source.size());
     for (const CString& f : source) result.Insert(std::string(f.View()));
     std::string joined = result.Join();

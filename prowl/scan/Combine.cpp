@@ -8,7 +8,6 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "InfoFileHeader.h"
-#include "SortNames.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ int CProwl::CombineDriverInfo() {
   Message("\nScanning drivers in " + DriverPath, 3);
   CString list;
   CMyFileIO::GetSubdirectories(DriverPath, list);
-  SortNames(list);
+  list.SortFields(",");
   std::vector<CString> names = list.SplitFields(",");
   if (VerboseLevel < 4) Message("", 2);
 

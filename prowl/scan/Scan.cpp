@@ -7,7 +7,6 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "Platform.h"
-#include "SortNames.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr const char* kUtilities = "DrvUtils";
 std::vector<CString> SortedSubdirectories(const CString& directory,
                                           CString& list) {
   CMyFileIO::GetSubdirectories(directory, list);
-  SortNames(list);
+  list.SortFields(",");
   return list.SplitFields(",");
 }
 

@@ -328,6 +328,39 @@ TEST(CStringTest, SortFieldsFollowsTheInsertionSortOnLongRandomLists) {
   }
 }
 
+// Names that differ ignoring case, as a real directory listing gives them.
+TEST(CStringTest, SortFieldsOfDistinctNamesIsByteOrder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Zeta,alpha,DrvUtils", "DrvUtils,Zeta,alpha"},
+      {"b", "b"},
+      {"Raid,Net,DrvUtils", "DrvUtils,Net,Raid"},
+      {"a2,a10,a1", "a1,a10,a2"},
+      {"x y,x,x-y", "x,x y,x-y"},
+      {" Net,Raid ", "Net,Raid"},
+  };
+  for (const auto& c : cases) {
+    CString list(c.first);
+    list.SortFields(",");
+    EXPECT_EQ(S(list), c.second) << c.first;
+  }
+  std::mt19937 random(1999);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int count = 1 + int(random() % 300);
+    for (int i = 0; i < count; ++i) {
+      if (i) text += ',';
+      // A number keeps the names distinct; the letters vary their case.
+      text += "aB"[random() % 2];
+      text += std::to_string(i * 7919 % 1000);
+      text += "xY"[random() % 2];
+    }
+    CString list(text.c_str());
+    CString expected = LiteralSortFields(list, ",");
+    list.SortFields(",");
+    ASSERT_EQ(S(list), S(expected)) << "'" << text << "'";
+  }
+}
+
 TEST(CStringTest, InsertFieldMatchesTheStepsOnRandomLists) {
   std::mt19937 random(1046700309);
   const std::string letters = "aAbB ,;";
