@@ -63,6 +63,17 @@ DWORD Attributes(const std::string& path) {
   return GetFileAttributesA(path.c_str());
 }
 
+// After FindFirstFileA of all entries of path failed: true if path is still
+// a directory that enumerates, an empty drive root (which has no "." entry
+// to find). A link whose directory is gone is none.
+bool IsEmptyRoot(const std::string& path) {
+  DWORD error = GetLastError();
+  DWORD attr = Attributes(path);
+  return error == ERROR_FILE_NOT_FOUND && attr != INVALID_FILE_ATTRIBUTES &&
+         (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 bool IsDot(const char* name) {
   return name[0] == '.' &&
          (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -115,6 +126,26 @@ std::string ExistingSpelling(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) return path;
   FindClose(h);
   return DirectoryPart(path) + fd.cFileName;
+}
+
+// The file that a write to path replaces: for an existing file the name it
+// has on disk once links are followed (so a write through a link replaces
+// the file it points to, as writing through a link does on POSIX), else
+// path with the case of an existing entry kept.
+std::string ReplacedFile(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ExistingSpelling(path);
+  char buffer[1024];
+  DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer,
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  if (n == 0 || n >= sizeof buffer) return ExistingSpelling(path);
+  std::string final(buffer, n);
+  if (final.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + final.substr(7);
+  if (final.compare(0, 4, "\\\\?\\") == 0) return final.substr(4);
+  return final;
 }
 
 // Creates a new empty file next to target and returns its name; "" if none
@@ -176,11 +207,7 @@ bool IsDirectory(const std::string& path) {
     FindClose(h);
     return true;
   }
-  // An empty drive root has no "." entry to find.
-  DWORD attr = Attributes(path);
-  return GetLastError() == ERROR_FILE_NOT_FOUND &&
-         attr != INVALID_FILE_ATTRIBUTES &&
-         (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return IsEmptyRoot(path);
 }
 
 bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -188,12 +215,7 @@ bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
   if (path.empty()) return false;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) {
-    DWORD attr = Attributes(path);
-    return GetLastError() == ERROR_FILE_NOT_FOUND &&
-           attr != INVALID_FILE_ATTRIBUTES &&
-           (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
+  if (h == INVALID_HANDLE_VALUE) return IsEmptyRoot(path);
   do {
     if (!IsDot(fd.cFileName)) names.emplace_back(fd.cFileName);
   } while (FindNextFileA(h, &fd));
@@ -349,7 +371,13 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
     return nullptr;
   impl->writing = true;
-  impl->target = ExistingSpelling(path);
+  impl->target = ReplacedFile(path);
+  if (impl->target != path) {
+    DWORD targetAttr = Attributes(impl->target);
+    if (targetAttr != INVALID_FILE_ATTRIBUTES &&
+        (targetAttr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+      return nullptr;
+  }
   impl->temp = CreateTempBeside(impl->target);
   if (impl->temp.empty()) return nullptr;
   // The CRT's text mode writes each line feed as CR LF.

@@ -489,6 +489,23 @@ TEST(PlatformWin32, LinksAreRemovedThemselvesNeverWhatTheyName) {
   EXPECT_EQ(ts::ReadFile(dir / "target/keep.txt"), "kept");
 }
 
+TEST(PlatformWin32, WriteThroughAFileLinkReplacesTheFileItNames) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "real/Data.ini", "old");
+  const std::string link = dir / "link.ini";
+  if (!CreateSymbolicLinkA(link.c_str(), (dir / "real/Data.ini").c_str(), 0) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system makes no file symbolic links for us";
+  ASSERT_TRUE(WriteAll(link, "w+", "new\n"));
+  EXPECT_TRUE(platform::IsLink(link));
+  EXPECT_EQ(ts::ReadFile(dir / "real/Data.ini"), "new\r\n");
+  EXPECT_EQ(ReadAll(link, "r"), "new\n");
+  // Deleting the link leaves the file.
+  EXPECT_TRUE(platform::DeleteFile(link));
+  EXPECT_FALSE(ts::Exists(link));
+  EXPECT_EQ(ts::ReadFile(dir / "real/Data.ini"), "new\r\n");
+}
+
 }  // namespace
 
 #endif  // _WIN32
