@@ -227,6 +227,10 @@ int CProwl::BuildTextmodeDrivers() {
     } else {
       Message("No Textmode drivers found.", 1);
     }
+  } else if (textmodeInfo.Save()) {
+    // A failed build still keeps what it recorded; losing that is reported
+    // as well.
+    Message("Error   Unable to write file: " + infoPath + "\n", 1);
   }
   return buildResult_;
 }

@@ -324,6 +324,24 @@ TEST_F(TextmodeFaults, TextmodeInformationFileThatCannotBeSaved) {
   }
 }
 
+// A build that already failed on a copy still saves what it recorded; when
+// that save fails too, both errors are reported.
+TEST_F(TextmodeFaults, FailedBuildReportsAnInformationFileThatCannotBeSaved) {
+  Driver("Raid", "raidx", "1000", 1);
+  // Read-only files inside directories that stand where the driver file and
+  // the information file should go keep the old set from being removed.
+  ts::WriteFile(TmNative("raidx.sys/keep"), "keep");
+  ReadOnly(TmNative("raidx.sys/keep"));
+  ts::WriteFile(TmNative("DrvInfo.ini/keep"), "keep");
+  ReadOnly(TmNative("DrvInfo.ini/keep"));
+  auto r = BuildLimited(0);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, FailedBuild("Error   Unable to copy file: " + D("Raid\\raidx.sys") +
+                               "\n\nError   Unable to write file: " + TM("DrvInfo.ini")));
+  EXPECT_EQ(Names(TmNative("DrvInfo.ini")), Strings{"keep"});
+  EXPECT_EQ(Names(TmNative("raidx.sys")), Strings{"keep"});
+}
+
 }  // namespace
 
 #else
