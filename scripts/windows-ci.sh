@@ -19,12 +19,23 @@ jobs=$(nproc)
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=
+# Each step is tried up to three times, so that a passing hiccup of the
+# package mirror does not fail the run.
+retry() {
+  local attempt
+  for attempt in 1 2 3; do
+    "$@" && return 0
+    echo "retrying ($attempt): $*" >&2
+    sleep $((attempt * 10))
+  done
+  return 1
+}
 apt_install() {
   if [ -z "$updated" ]; then
-    $sudo apt-get update
+    retry $sudo apt-get update
     updated=yes
   fi
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "$@"
+  retry $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "$@"
 }
 if ! command -v i686-w64-mingw32-g++-posix > /dev/null; then
   apt_install mingw-w64
