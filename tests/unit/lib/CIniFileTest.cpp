@@ -163,6 +163,32 @@ TEST(CIniFileTest, SetValueInsertionPoints) {
   }
 }
 
+// A header with blanks inside its brackets and one in another letter case
+// name the same section.
+TEST(CIniFileTest, SectionNameSpellings) {
+  for (const char* header : {"[ Boot ]", "[boot]", "[BOOT]  ; note", "[\tBoot"}) {
+    TempDir dir;
+    WriteFile(dir / "a.ini", Crlf(std::string(header) + "\nKey = 1\n"));
+    CIniFile ini(Win(dir / "a.ini"));
+    EXPECT_EQ(ini.GetValue("Boot", "key", "none").Str(), "1") << header;
+  }
+}
+
+// A refused duplicate raw line changes neither the lines nor the modified
+// flag, whatever that flag was before.
+TEST(CIniFileTest, RefusedDuplicateKeepsTheModifiedFlag) {
+  TempDir dir;
+  WriteFile(dir / "a.ini", Crlf("[S]\nline\n"));
+  CIniFile ini(Win(dir / "a.ini"));
+  EXPECT_FALSE(ini.SetValue("S", "", "line", false, false));
+  EXPECT_FALSE(ini.IsModified());
+  EXPECT_TRUE(ini.SetValue("S", "K", "1", false, false));
+  EXPECT_TRUE(ini.IsModified());
+  EXPECT_FALSE(ini.SetValue("s", "", "line", false, false));
+  EXPECT_TRUE(ini.IsModified());
+  EXPECT_EQ(ModelText(ini), "[S]\nline\nK = 1\n");
+}
+
 TEST(CIniFileTest, TextFormOfSetValueIsTheTopArea) {
   TempDir dir;
   WriteFile(dir / "a.ini", Crlf("[S]\n"));

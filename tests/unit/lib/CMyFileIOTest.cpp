@@ -234,6 +234,14 @@ TEST(CMyFileIOTest, GetFileVersion) {
     CString again;
     EXPECT_EQ(f.GetFileVersion(again), c.found);
   }
+  // A file without the key leaves what the caller passed as it was.
+  {
+    TempDir dir;
+    WriteFile(dir / "plain.sys", Utf16("ProductVersion") + z2 + Utf16("1.0") + z2);
+    CString kept("keep");
+    EXPECT_FALSE(CMyFileIO::GetFileVersion(Win(dir / "plain.sys"), kept));
+    EXPECT_EQ(kept.Str(), "keep");
+  }
   CString untouched("keep");
   EXPECT_FALSE(CMyFileIO::GetFileVersion("no-such-file.sys", untouched));
   EXPECT_EQ(untouched.Str(), "keep");
