@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "CProwl.h"
+#include "Platform.h"
 #include "TextmodeTestSupport.h"
 #include "TestSupport.h"
 
@@ -152,6 +153,34 @@ TEST_F(CopyDriverFileTest, CreationTimesDecideWithoutTwoVersions) {
       "Copying  .* -> .*\n");
   EXPECT_TRUE(std::regex_match(out, newer)) << out;
   EXPECT_EQ("newer", ts::ReadFile(other / "textmode/b.sys"));
+}
+
+// Stamps equal to the second cancel the copy. The two files are written
+// back to back; should a second have begun between them, they are written
+// again.
+TEST_F(CopyDriverFileTest, EqualCreationTimesCancel) {
+  int64_t sourceTime = 0, targetTime = 1;
+  for (int tries = 0; tries < 5 && sourceTime != targetTime; ++tries) {
+    ts::WriteFile(dir / "textmode/a.sys", "existing");
+    ts::WriteFile(dir / "drv/a.sys", "same second");
+    ASSERT_TRUE(platform::GetCreationTime(target, targetTime));
+    ASSERT_TRUE(platform::GetCreationTime(source, sourceTime));
+  }
+  ASSERT_EQ(sourceTime, targetTime);
+  const std::string out = Copy();
+  std::smatch m;
+  const std::regex same(
+      "Warning  File already exists:  (.*)\n"
+      "         Source File Date/Time: (.{24})\n"
+      "         Destination File Date/Time: (.{24})\n"
+      "         The source file has the same date/time stamp as the existing "
+      "file.\n"
+      "         File copy cancelled:  (.*)\n");
+  ASSERT_TRUE(std::regex_match(out, m, same)) << out;
+  EXPECT_EQ(target, m[1].str());
+  EXPECT_EQ(m[2].str(), m[3].str());
+  EXPECT_EQ(source, m[4].str());
+  EXPECT_EQ("existing", ts::ReadFile(dir / "textmode/a.sys"));
 }
 
 TEST_F(CopyDriverFileTest, FailedCopyKeepsTheOldTargetAndIsReported) {

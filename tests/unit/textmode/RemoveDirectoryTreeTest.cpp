@@ -91,6 +91,31 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
   chmod((dir / "tm/x/y/ro.txt").c_str(), 0644);
 }
 
+// The lists of names are comma-separated, so a name holding a comma is read
+// as two names that do not exist: the entry stays and so does the tree.
+// Dot (hidden) entries are listed and removed like any other.
+TEST(RemoveDirectoryTreeTest, CommaNamesStayAndHiddenEntriesGo) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "tm/.hidden", "h");
+  ts::WriteFile(dir / "tm/.hdir/f.txt", "f");
+  ts::WriteFile(dir / "tm/a,b", "comma");
+  ts::WriteFile(dir / "tm/c.txt", "c");
+  ts::WriteFile(dir / "tm/x,y/inner.txt", "i");
+  const std::string root = ts::WinPath(dir / "tm");
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_EQ("Deleting " + root + "\\.hdir\\f.txt\n"
+            "Removing " + root + "\\.hdir\n\n"
+            "Deleting " + root + "\\.hidden\n"
+            "Deleting " + root + "\\a\n"
+            "Deleting " + root + "\\b\n"
+            "Deleting " + root + "\\c.txt\n",
+            out.Text());
+  EXPECT_EQ((std::vector<std::string>{"a,b", "x,y/inner.txt"}),
+            ts::ListTree(dir / "tm"));
+}
+
 TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs POSIX symbolic links";

@@ -98,6 +98,54 @@ TEST(OemList, FirstMatchAndAllMatch) {
   EXPECT_TRUE(dir.IsEmpty());
 }
 
+TEST(OemList, EveryEmptyListAnswersNothing) {
+  CString out = "stale";
+  COemDisks disks;
+  COemScsi scsi;
+  COemComputer computer;
+  COemFiles files;
+  COemHardwareIds ids;
+  COemConfig config;
+  EXPECT_EQ(disks.GetCount() + scsi.GetCount() + computer.GetCount() +
+                files.GetCount() + ids.GetCount() + config.GetCount(),
+            0u);
+  const bool anyGetter =
+      disks.GetTag(0, out) || disks.GetDescription(0, out) ||
+      disks.GetTagFile(0, out) || disks.GetDirectory(0, out) ||
+      scsi.GetKey(0, out) || scsi.GetDescription(0, out) ||
+      computer.GetKey(0, out) || computer.GetDescription(0, out) ||
+      files.GetKey(0, out) || files.GetType(0, out) || files.GetDisk(0, out) ||
+      files.GetFileName(0, out) || files.GetValue(0, out) ||
+      files.GetSourceFileName(0, out) || ids.GetKey(0, out) ||
+      config.GetKey(0, out);
+  EXPECT_FALSE(anyGetter);
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_TRUE(disks.Remove("d1"));
+  EXPECT_TRUE(scsi.Remove("k"));
+  EXPECT_TRUE(computer.Remove("k"));
+  EXPECT_TRUE(files.RemoveAll("k"));
+  EXPECT_TRUE(ids.RemoveAll("k"));
+  EXPECT_TRUE(config.RemoveAll("k"));
+  EXPECT_FALSE(scsi.Exists("k") || computer.Exists("k"));
+  EXPECT_EQ(disks.GetCount() + scsi.GetCount() + computer.GetCount() +
+                files.GetCount() + ids.GetCount() + config.GetCount(),
+            0u);
+}
+
+TEST(OemList, FilesRemoveAllTakesEveryRecordOfTheKey) {
+  COemFiles files;
+  files.AddLine("k", "driver = d1, a.sys, a");
+  files.AddLine("j", "driver = d1, b.sys, b");
+  files.AddLine("k", "inf = d1, a.inf");
+  EXPECT_TRUE(files.RemoveAll("k"));
+  EXPECT_EQ(Rows(files), Strings{"j|driver|d1|b.sys|b|"});
+  EXPECT_TRUE(files.RemoveAll("K"));  // keys compare case-sensitively
+  EXPECT_EQ(files.GetCount(), 1u);
+  // Appending after the removals follows the one remaining record.
+  files.AddLine("m", "driver = d1, c.sys");
+  EXPECT_EQ(Rows(files), (Strings{"j|driver|d1|b.sys|b|", "m|driver|d1|c.sys||"}));
+}
+
 TEST(OemList, RemovalKeepsOrderAndAppending) {
   struct Case {
     int index;

@@ -149,6 +149,14 @@ TEST(TxtSetupDump, ListingAtLevel8) {
   testing::internal::CaptureStdout();
   { CTxtSetup quiet(path, "", 7); }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // Below level 8 a merge prints nothing either.
+  testing::internal::CaptureStdout();
+  {
+    CTxtSetup quiet(PathIn(dir, "none.oem"), "", 7);
+    quiet.Merge(path);
+    EXPECT_EQ(quiet.Files.GetCount(), 2u);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   testing::internal::CaptureStdout();
   CTxtSetup m(path, "", 8);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

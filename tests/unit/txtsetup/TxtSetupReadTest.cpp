@@ -120,6 +120,10 @@ TEST(TxtSetupRead, SectionHeaders) {
        "d1 = a, b, c\n[Files.scsi.b]\ndriver = d1, b.sys\n",
        {"d1|a|\\a.sys|c"}, {"a|driver|d1|a.sys||", "b|driver|d1|b.sys||"},
        {"a|v = 1"}},
+      // Data lines before the first section header belong to no section.
+      {"d9 = x, \\y, \\\ndriver = d9, pre.sys\nid = 1\n[Disks]\n"
+       "d1 = a, b, c\n[Files.scsi.k]\ndriver = d1, k.sys\n",
+       {"d1|a|\\k.sys|c"}, {"k|driver|d1|k.sys||"}, {}},
       // A single slash starts a data line; "//" and indented ";" are comments.
       {"[Disks]\n  ; note\n// note\n/d1 = a, b, c\n[Files.s.k]\nx = /d1, y\n",
        {"d1|a|\\|c"}, {"k|x|d1|y||"}, {}},

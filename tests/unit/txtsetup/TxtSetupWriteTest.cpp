@@ -147,6 +147,25 @@ TEST(TxtSetupWrite, SmallModels) {
        unversioned + Block("  Section:  Defaults", "[Defaults]") + "scsi = k\n" +
            Block("  Section:  scsi", "[scsi]") + "k = D\n" + Group("D") +
            "[Files.scsi.k]\ndriver = d1, abc.dll, ABC\n\n"},
+      {"one scsi and two computer components: scsi group first",
+       [](CTxtSetup& m) {
+         m.Disks.Add("d1", "\"D\"", "\\h1.dll", "\\");
+         m.Computer.Add("c1", "\"C one\"");
+         m.Scsi.Add("s1", "\"S\"");
+         m.Computer.Add("c2", "\"C two\"");
+         m.Files.Add("c2", "hal", "d1", "h2.dll", "");
+         m.Files.Add("s1", "driver", "d1", "s1.sys", "s1");
+         m.Files.Add("c1", "hal", "d1", "h1.dll", "");
+       },
+       unversioned + Block("  Section:  Disks", "[Disks]") +
+           "d1 = \"D\", \\h1.dll, \\\n" +
+           Block("  Section:  Defaults", "[Defaults]") +
+           "scsi = s1\ncomputer = c1\n" + Block("  Section:  scsi", "[scsi]") +
+           "s1 = \"S\"\n" + Block("  Section:  computer", "[computer]") +
+           "c1 = \"C one\"\nc2 = \"C two\"\n" + Group("\"S\"") +
+           "[Files.scsi.s1]\ndriver = d1, s1.sys, s1\n\n" + Group("\"C one\"") +
+           "[Files.computer.c1]\nhal = d1, h1.dll\n\n" + Group("\"C two\"") +
+           "[Files.computer.c2]\nhal = d1, h2.dll\n\n"},
       {"group without files still writes its comment; key in both lists",
        [](CTxtSetup& m) {
          m.Scsi.Add("k", "S");
