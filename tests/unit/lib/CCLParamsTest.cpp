@@ -61,6 +61,12 @@ TEST(CCLParamsTest, IniToolCommandLines) {
       {{"x.ini", "/B:\"my", "file.bat\"", "/N", "/S:A"},
        0,
        {{"/B:", true, "\"my file.bat\""}, {"/N", true, ""}, {"/S:", true, "A"}}},
+      // Without the required section the parse fails, but what it matched
+      // stays in place.
+      {{"x.ini", "/B:\"my", "file.bat\"", "/N"},
+       1,
+       {{"", true, "x.ini"}, {"/B:", true, "\"my file.bat\""}, {"/N", true, ""},
+        {"/S:", false, ""}}},
       {{"x.ini", "/S:A", "/n"}, 0, {{"/N", true, ""}}},
       {{"\"my", "file.ini\"", "/S:A"}, 0, {{"", true, "\"my file.ini\""}}},
       {{}, 1, {}},
