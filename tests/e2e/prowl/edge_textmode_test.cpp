@@ -1,7 +1,10 @@
 // Corner cases of the textmode build seen from outside: a driver directory
 // without an information file, the byte order of driver names, keys found
 // by a description that two drivers share, which directory names get the
-// Adaptec ids, and a copy decided by the time of an earlier copy.
+// Adaptec ids, a copy decided by the time of an earlier copy, an old set
+// that cannot be removed, and a driver list with an empty name.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -167,6 +170,63 @@ TEST_F(TextmodeTest, EdgeTimeRuleAgainstACopyOfTheSameBuild) {
             ts::Lf(files["TxtSetup.oem"])
                 .find("[Files.scsi.bk]\ndriver = d2, beta.sys, beta\n"
                       "catalog = d2, shared.dat\n"));
+}
+
+// A read-only file keeps the old set from being removed. The build goes on
+// in the old directory, and the old combined file that survived takes part
+// in the PCI check: the only driver is cancelled by it.
+TEST_F(TextmodeTest, EdgeOldSetThatCannotBeRemoved) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX file modes";
+#else
+  const std::string tm = dir / "$OEM$/textmode";
+  const std::string oldOem =
+      "[scsi]\r\nold = \"Old\"\r\n[HardwareIds.scsi.old]\r\n"
+      "id = \"PCI\\VEN_1234&DEV_0001\", \"old\"\r\n";
+  ts::WriteFile(tm + "/TxtSetup.oem", oldOem);
+  ts::WriteFile(tm + "/DrvInfo.ini", "[Main]\r\nDrivers = Old\r\n");
+  ts::WriteFile(tm + "/stale.sys", "stale");
+  ASSERT_EQ(0, chmod((tm + "/TxtSetup.oem").c_str(), 0444));
+  Info("Alpha", "Textmode", "txtsetup.oem");
+  Text("Alpha/txtsetup.oem",
+       PlainOem("A", "ak", "Alpha", "alpha.sys", "alpha",
+                "[HardwareIds.scsi.ak]\nid = \"PCI\\VEN_1234&DEV_0001\", \"alpha\"\n"));
+  Bytes("Alpha/alpha.sys", "a");
+
+  ts::RunResult r = Build({"/V:5"});
+  chmod((tm + "/TxtSetup.oem").c_str(), 0644);
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("\nRemoving directory " + TM() + "\n"
+            "Deleting " + TM("DrvInfo.ini") + "\n"
+            "Deleting " + TM("stale.sys") + "\n"
+            "Deleting " + TM("TxtSetup.oem") + "\n"
+            "\nUnable to remove directory " + TM() + "\n"
+            "\nMaking directory " + TM() + "\n"
+            "\nBuilding textmode drivers " + TM() + "\n" +
+                Processing(D("Alpha\\txtsetup.oem")) +
+                "Warning  A PCI VendorID/DeviceID is already defined by another "
+                "driver.\nCancelled processing of " + D("Alpha\\txtsetup.oem") +
+                "\n\nTextmode drivers complete " + TM() + "\n" + EndLine(),
+            BuildOutput(r.out));
+  const std::map<std::string, std::string> expected{
+      {"DrvInfo.ini", ts::Crlf("[Main]\nDrivers =\n")},
+      {"TxtSetup.oem", oldOem},
+  };
+  EXPECT_EQ(expected, Target());
+#endif
+}
+
+// A driver directory named only by a comma gives a list of empty names
+// that sorting cannot shorten: the build ends with the program error.
+TEST_F(TextmodeTest, EdgeEmptyDriverNameEndsTheProgram) {
+  ts::MakeDirs(Native(","));
+
+  ts::RunResult r = Build({});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", BuildOutput(r.out));
+  EXPECT_EQ("\n\nGeneral Program Error\n\n\n", r.err);
+  EXPECT_TRUE(ts::Exists(dir / "$OEM$/textmode"));
+  EXPECT_TRUE(Target().empty());
 }
 
 }  // namespace
