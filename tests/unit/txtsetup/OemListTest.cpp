@@ -141,6 +141,13 @@ TEST(OemList, FilesRemoveAllTakesEveryRecordOfTheKey) {
   EXPECT_EQ(Rows(files), Strings{"j|driver|d1|b.sys|b|"});
   EXPECT_TRUE(files.RemoveAll("K"));  // keys compare case-sensitively
   EXPECT_EQ(files.GetCount(), 1u);
+  // A negative index names no record.
+  CString out = "stale";
+  EXPECT_FALSE(files.GetKey(-1, out));
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(files.SetKey(-1, "x"), -1);
+  EXPECT_FALSE(files.RemoveAt(-1));
+  EXPECT_EQ(files.GetRecord(-1), nullptr);
   // Appending after the removals follows the one remaining record.
   files.AddLine("m", "driver = d1, c.sys");
   EXPECT_EQ(Rows(files), (Strings{"j|driver|d1|b.sys|b|", "m|driver|d1|c.sys||"}));
