@@ -16,13 +16,8 @@ CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
 
 void CTxtSetup::Read(const CString& fileName) {
   // One read of the file serves all six passes.
-  std::vector<CString> lines = oem_reader::ReadDataLines(fileName);
-  oem_reader::PassDisks(lines, Disks);
-  oem_reader::PassScsi(lines, Scsi);
-  oem_reader::PassComputer(lines, Computer);
-  oem_reader::PassFiles(lines, Files);
-  oem_reader::PassConfig(lines, Config);
-  oem_reader::PassHardwareIds(lines, HardwareIds);
+  oem_reader::ReadAllSections(fileName, Disks, Scsi, Computer, Files, Config,
+                              HardwareIds);
   RenumberDisks(Disks, Files, 1);
   RenameOemSetupInf(Files, Disks);
   Message("Txtsetup.oem information.", 8);

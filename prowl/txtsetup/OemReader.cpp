@@ -142,4 +142,16 @@ void PassConfig(const std::vector<CString>& lines, COemConfig& config) {
             });
 }
 
+void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
+                     COemComputer& computer, COemFiles& files,
+                     COemConfig& config, COemHardwareIds& ids) {
+  std::vector<CString> lines = ReadDataLines(fileName);
+  PassDisks(lines, disks);
+  PassScsi(lines, scsi);
+  PassComputer(lines, computer);
+  PassFiles(lines, files);
+  PassConfig(lines, config);
+  PassHardwareIds(lines, ids);
+}
+
 }  // namespace oem_reader

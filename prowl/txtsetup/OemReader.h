@@ -29,4 +29,10 @@ void PassFiles(const std::vector<CString>& lines, COemFiles& files);
 void PassHardwareIds(const std::vector<CString>& lines, COemHardwareIds& ids);
 void PassConfig(const std::vector<CString>& lines, COemConfig& config);
 
+// One read of fileName and all six passes, in the reader's order: disks,
+// scsi, computer, files, config, hardware ids.
+void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
+                     COemComputer& computer, COemFiles& files,
+                     COemConfig& config, COemHardwareIds& ids);
+
 }  // namespace oem_reader

@@ -77,13 +77,8 @@ void CTxtSetup::Merge(const CString& fileName) {
   COemFiles newFiles;
   COemConfig newConfig;
   COemHardwareIds newIds;
-  std::vector<CString> lines = oem_reader::ReadDataLines(fileName);
-  oem_reader::PassDisks(lines, newDisks);
-  oem_reader::PassScsi(lines, newScsi);
-  oem_reader::PassComputer(lines, newComputer);
-  oem_reader::PassFiles(lines, newFiles);
-  oem_reader::PassConfig(lines, newConfig);
-  oem_reader::PassHardwareIds(lines, newIds);
+  oem_reader::ReadAllSections(fileName, newDisks, newScsi, newComputer,
+                              newFiles, newConfig, newIds);
 
   Message("Txtsetup.oem information before merge.", 8);
   Dump();
