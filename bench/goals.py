@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Speed figures of both programs, each beside a baseline on the same input.
+
+Generates every input in a scratch directory, then times, in pairs, each
+program run and the baseline that does comparable work on the same files:
+
+  full scan of 5,000 drivers / 100,000 files   vs  find -type f | wc -l
+  re-scan (every DrvInfo.ini present)          vs  find -type f | wc -l
+  combine of 5,000 DrvInfo.ini files (/O:)     vs  a configparser script
+  textmode build, 300 drivers x 2 variants     vs  cp -r of the copied files
+  Quillet32 set and get on a 50 MB INI file    vs  cp of the file
+
+and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
+textmode build of 600 drivers against 300 (and, with --big, Quillet32 on a
+1 GB file against 50 MB). Every figure is the median of --runs pairs; the
+ratios are medians of the per-pair ratios, so a busy moment of a shared
+machine spoils one pair rather than one side.
+
+Usage: bench/goals.py BUILD_DIR [--runs N] [--big] [--scratch DIR]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+COMBINE_SCRIPT = r'''
+import configparser, os, sys
+root, out = sys.argv[1], sys.argv[2]
+keys = ["Installation Mode", "Path", "Parameters", "Automatically Reboots",
+        "Reboot Required", "Time Delay After", "Order Before",
+        "Supported Systems", "Unsupported Systems", "Supported Locales",
+        "Unsupported Locales"]
+names = sorted(e.name for e in os.scandir(root) if e.is_dir())
+combined = configparser.ConfigParser(interpolation=None)
+combined.optionxform = str
+combined["Main"] = {"Path": root, "Drivers": ",".join(names)}
+for name in names:
+    path = os.path.join(root, name, "DrvInfo.ini")
+    if not os.path.isfile(path):
+        continue
+    ini = configparser.ConfigParser(interpolation=None, strict=False)
+    ini.read(path)
+    info = ini["Driver Information"] if ini.has_section("Driver Information") else {}
+    combined[name] = {k: info.get(k, "") for k in keys}
+with open(out, "w") as f:
+    combined.write(f)
+'''
+
+
+def write(path, data=b""):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# --- inputs ---------------------------------------------------------------
+
+SCAN_TXTSETUP = (b"[Disks]\nd1 = \"Disk\",\\d.tag,\\\n[scsi]\nX = \"X\"\n"
+                 b"[Files.scsi.X]\ndriver = d1,x.sys,x\n")
+
+
+def make_scan_tree(root, drivers, files_per_driver=20):
+    """drivers directories of files_per_driver files over three levels;
+    every tenth driver carries a small txtsetup.oem."""
+    os.makedirs(root)
+    for d in range(drivers):
+        top = os.path.join(root, "Drv%d" % d)
+        sub = os.path.join(top, "Win2k")
+        deep = os.path.join(top, "WinXP", "Disk1")
+        os.makedirs(sub)
+        os.makedirs(deep)
+        files = [(top, "setup.exe", b""), (sub, "oemsetup.inf", b"")]
+        if d % 10 == 0:
+            files.append((deep, "txtsetup.oem", SCAN_TXTSETUP))
+        i = 0
+        while len(files) < files_per_driver:
+            where = (top, sub, deep)[i % 3]
+            files.append((where, "file%d.sys" % i, b""))
+            i += 1
+        for where, name, data in files[:files_per_driver]:
+            write(os.path.join(where, name), data)
+
+
+def remove_drvinfo(root):
+    for name in os.listdir(root):
+        p = os.path.join(root, name, "DrvInfo.ini")
+        if os.path.exists(p):
+            os.unlink(p)
+
+
+VARIANT_FILES = [("driver", "%s.sys", True), ("port", "%sp.sys", False),
+                 ("dll", "%s.dll", False), ("inf", "%s.inf", False),
+                 ("catalog", "%s.cat", False)]
+
+
+def make_textmode_tree(drivers_dir, count, payload=4096):
+    """count textmode drivers, each with disks \\W2K and \\W2K3 and one scsi
+    component of five files on each; returns the list of copied files."""
+    copied = []
+    data = b"x" * payload
+    for i in range(count):
+        n = str(i)
+        top = os.path.join(drivers_dir, "Drv" + n)
+        lines = ["[Disks]",
+                 "d1 = \"Disk %s 2000\", \\t, \\W2K" % n,
+                 "d2 = \"Disk %s 2003\", \\t, \\W2K3" % n,
+                 "[scsi]",
+                 "A%s = \"Adapter %s 2000\"" % (n, n),
+                 "B%s = \"Adapter %s 2003\"" % (n, n)]
+        for key, disk, sub in (("A", "d1", "W2K"), ("B", "d2", "W2K3")):
+            os.makedirs(os.path.join(top, sub))
+            lines.append("[Files.scsi.%s%s]" % (key, n))
+            for kind, pattern, named in VARIANT_FILES:
+                fname = pattern % (key.lower() + n)
+                tail = ", %s" % (key.lower() + n) if named else ""
+                lines.append("%s = %s, %s%s" % (kind, disk, fname, tail))
+                write(os.path.join(top, sub, fname), data)
+                copied.append(os.path.join(top, sub, fname))
+        for key in ("A", "B"):
+            lines.append("[HardwareIds.scsi.%s%s]" % (key, n))
+            lines.append("id = \"PCI\\VEN_1234&DEV_%04X\", \"%s%s\"" %
+                         (i, key.lower(), n))
+        write(os.path.join(top, "txtsetup.oem"),
+              ("\r\n".join(lines) + "\r\n").encode())
+        write(os.path.join(top, "DrvInfo.ini"),
+              b"[Driver Information]\r\nInstallation Mode = Textmode\r\n"
+              b"Path = txtsetup.oem\r\nSupported Systems = All\r\n"
+              b"Unsupported Systems =\r\nSupported Locales = All\r\n")
+    return copied
+
+
+def make_ini(path, size):
+    """An INI file of about size bytes: sections of 100 items of about 23
+    bytes a line."""
+    with open(path, "wb") as f:
+        written = 0
+        section = 0
+        while written < size:
+            chunk = ["[Section%d]" % section]
+            for item in range(100):
+                chunk.append("Item%03d = value %07d" % (item, section))
+            chunk.append("")
+            data = ("\r\n".join(chunk) + "\r\n").encode()
+            f.write(data)
+            written += len(data)
+            section += 1
+    return section
+
+
+# --- timing ---------------------------------------------------------------
+
+def run(argv, cwd=None):
+    """Runs argv with its output thrown away; returns (seconds, peak KB)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    seconds = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode not in (0,):
+        print("    (%s exited with %d)" % (os.path.basename(argv[0]),
+                                           p.returncode))
+    return seconds, usage.ru_maxrss
+
+
+def shell(command):
+    return run(["sh", "-c", command])
+
+
+def pairs(runs, program, baseline, before=None):
+    """Times runs pairs of (baseline, program); before() prepares each
+    program run untimed. Returns median program s, median baseline s,
+    median ratio and the largest peak memory of the program in KB."""
+    ps, bs, ratios, peak = [], [], [], 0
+    for _ in range(runs):
+        b, _ = baseline()
+        if before:
+            before()
+        p, kb = program()
+        ps.append(p)
+        bs.append(b)
+        ratios.append(p / b)
+        peak = max(peak, kb)
+    return (statistics.median(ps), statistics.median(bs),
+            statistics.median(ratios), peak)
+
+
+ROWS = []
+
+
+def row(work, seconds, base, baseline, ratio, goal):
+    ROWS.append((work, "%.3f s" % seconds, "%s %.3f s" % (baseline, base),
+                 ratio, goal))
+    print("  %-34s %9.3f s   %-22s %.3f s   %s  (goal %s)" %
+          (work, seconds, baseline, base, ratio, goal), flush=True)
+
+
+# --- the rows -------------------------------------------------------------
+
+def bench_scan(build, scratch, runs):
+    prowl = os.path.join(build, "Prowl32")
+    scripts = os.path.join(scratch, "combine.py")
+    write(scripts, COMBINE_SCRIPT.encode())
+    full = {}
+    for drivers in (5000, 10000):
+        root = os.path.join(scratch, "scan%d" % drivers, "Drivers")
+        t = time.perf_counter()
+        make_scan_tree(root, drivers)
+        print("scan tree: %d drivers, %d files (%.1f s to make)" %
+              (drivers, drivers * 20, time.perf_counter() - t), flush=True)
+        find = lambda: shell("find '%s' -type f | wc -l >/dev/null" % root)
+        scan = lambda: run([prowl, root, "/S", "/V:0"])
+        p, b, r, _ = pairs(runs, scan, find, lambda: remove_drvinfo(root))
+        full[drivers] = p
+        row("full scan %d drivers" % drivers, p, b, "find", "%.2fx find" % r,
+            "<= 1.5x find" if drivers == 5000 else "")
+        if drivers != 5000:
+            continue
+        p, b, r, _ = pairs(runs, scan, find)
+        row("re-scan %d drivers" % drivers, p, b, "find", "%.3fx find" % r,
+            "<= 0.12x find")
+        out = os.path.join(scratch, "All.ini")
+        py_out = os.path.join(scratch, "All-py.ini")
+        combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
+        python = lambda: run([sys.executable, scripts, root, py_out])
+        p, b, r, _ = pairs(runs, combine, python)
+        row("combine %d DrvInfo.ini" % drivers, p, b, "configparser",
+            "%.1fx faster" % (1 / r), ">= 20x faster")
+        shutil.rmtree(os.path.dirname(root))
+    shutil.rmtree(os.path.join(scratch, "scan10000"))
+    return full[10000] / full[5000]
+
+
+def bench_textmode(build, scratch, runs):
+    prowl = os.path.join(build, "Prowl32")
+    times = {}
+    for count in (300, 600):
+        oem = os.path.join(scratch, "tm%d" % count, "$OEM$")
+        drivers = os.path.join(oem, "Drivers")
+        copied = make_textmode_tree(drivers, count)
+        # The baseline copies exactly the files the build copies, from a
+        # tree of their own.
+        plain = os.path.join(scratch, "tm%d" % count, "plain")
+        for f in copied:
+            rel = os.path.relpath(f, drivers)
+            os.makedirs(os.path.join(plain, os.path.dirname(rel)),
+                        exist_ok=True)
+            shutil.copyfile(f, os.path.join(plain, rel))
+        target = os.path.join(scratch, "tm%d" % count, "copy")
+
+        def cp():
+            shutil.rmtree(target, ignore_errors=True)
+            return shell("cp -r '%s' '%s'" % (plain, target))
+
+        build_run = lambda: run([prowl, drivers, "/T", "/W:0", "/V:0"])
+        p, b, r, _ = pairs(runs, build_run, cp)
+        got = len(os.listdir(os.path.join(oem, "textmode"))) - 2
+        print("  textmode %d drivers: %d files copied by the build, %d by cp"
+              % (count, got, len(copied)))
+        times[count] = p
+        row("textmode %d drivers" % count, p, b, "cp -r", "%.2fx cp -r" % r,
+            "<= 3x cp -r" if count == 300 else "")
+        shutil.rmtree(os.path.join(scratch, "tm%d" % count))
+    return times[600] / times[300]
+
+
+def bench_quillet(build, scratch, runs, megabytes):
+    quillet = os.path.join(build, "Quillet32")
+    ini = os.path.join(scratch, "big.ini")
+    sections = make_ini(ini, megabytes << 20)
+    size = os.path.getsize(ini)
+    last = "Section%d" % (sections - 1)
+    copy = os.path.join(scratch, "copy.ini")
+    bat = os.path.join(scratch, "Out.bat")
+    cp = lambda: shell("cp '%s' '%s'" % (ini, copy))
+    # Each set writes a new value into the last section, so every run
+    # rewrites the file with the same content length.
+    counter = [0]
+
+    def set_item():
+        counter[0] += 1
+        return run([quillet, ini, "/S:" + last, "/I:Item050",
+                    "/V:value %07d" % (counter[0] % 10000000)])
+
+    get = lambda: run([quillet, ini, "/S:" + last, "/I:Item099", "/E:V",
+                       "/B:" + bat])
+    ps, pb, pr, speak = pairs(runs, set_item, cp)
+    gs, gb, gr, gpeak = pairs(runs, get, cp)
+    os.unlink(ini)
+    os.unlink(copy)
+    return size, (ps, pb, pr, speak), (gs, gb, gr, gpeak)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("build", help="build directory holding Prowl32 and "
+                    "Quillet32")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--big", action="store_true",
+                    help="also Quillet32 on a 1 GB file (needs 3 GB of disk)")
+    ap.add_argument("--scratch", default=None)
+    ap.add_argument("--only", choices=["scan", "textmode", "quillet"])
+    args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    scratch = tempfile.mkdtemp(prefix="prowl-goals-", dir=args.scratch)
+    print("cores: %d   runs per figure: %d   scratch: %s" %
+          (os.cpu_count(), args.runs, scratch), flush=True)
+    doubling = []
+    try:
+        if args.only in (None, "scan"):
+            d = bench_scan(build, scratch, args.runs)
+            doubling.append(("full scan 10,000 / 5,000 drivers", d,
+                             "<= 2.1"))
+        if args.only in (None, "textmode"):
+            d = bench_textmode(build, scratch, args.runs)
+            doubling.append(("textmode 600 / 300 drivers", d, "<= 2.5"))
+        if args.only in (None, "quillet"):
+            size, s, g = bench_quillet(build, scratch, args.runs, 50)
+            mem = max(s[3], g[3]) * 1024 / size
+            row("Quillet32 set, 50 MB", s[0], s[1], "cp", "%.2fx cp" % s[2],
+                "<= 4x cp")
+            row("Quillet32 get, 50 MB", g[0], g[1], "cp", "%.2fx cp" % g[2],
+                "<= 2x cp")
+            print("  Quillet32 peak memory %.2fx the file (set %.2fx, get "
+                  "%.2fx; goal <= 2.5x)" % (mem, s[3] * 1024 / size,
+                                            g[3] * 1024 / size))
+            ROWS.append(("Quillet32 peak memory", "", "", "%.2fx the file" %
+                         mem, "<= 2.5x"))
+            if args.big:
+                bsize, bs, bg = bench_quillet(build, scratch, 3, 1024)
+                doubling.append(("Quillet32 set, 1 GB / 50 MB per byte",
+                                 (bs[0] / bsize) / (s[0] / size), "~1"))
+                doubling.append(("Quillet32 get, 1 GB / 50 MB per byte",
+                                 (bg[0] / bsize) / (g[0] / size), "~1"))
+                doubling.append(("Quillet32 peak memory, 1 GB",
+                                 max(bs[3], bg[3]) * 1024 / bsize, "<= 2.5"))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    print("\n| work | time | baseline | ratio | goal |")
+    print("|---|---|---|---|---|")
+    for work, t, base, ratio, goal in ROWS:
+        print("| %s | %s | %s | %s | %s |" % (work, t, base, ratio, goal))
+    for work, ratio, goal in doubling:
+        print("| %s | | | %.2f | %s |" % (work, ratio, goal))
+    print("\ncores: %d" % os.cpu_count())
+
+
+if __name__ == "__main__":
+    main()
