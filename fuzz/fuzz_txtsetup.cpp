@@ -11,12 +11,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CTxtSetup.h"
 #include "FuzzSupport.h"
 
 namespace {
+
+// Bounds on the calls whose cost grows with the model.
+constexpr int kQueries = 16;
+constexpr int kRemovals = 24;
+
+size_t DistinctFileKeys(const CTxtSetup& m) {
+  std::unordered_set<std::string> keys;
+  for (const auto& r : m.Files.Records()) keys.insert(r.Key.Str());
+  return keys.size();
+}
 
 void CheckInvariants(const CTxtSetup& m) {
   for (unsigned i = 0; i < m.Disks.GetCount(); ++i) {
@@ -101,13 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CString selected;
   model.GetComponentKeys(descriptions, selected);
   (void)model.HasComputerKey(keys);
+  // Each PCI query walks every hardware id of the model, so only the first
+  // few lines are asked: the cost of one input stays linear in its size.
+  int asked = 0;
   for (const CString& line : lines.SplitFields(",;,")) {
+    if (++asked > kQueries) break;
     CString v, d, sv, sid;
     (void)CTxtSetup::ParsePciId(line, v, d, sv, sid);
     (void)model.IsPciIdDefined(line);
   }
   int count = model.GetFileCount();
-  for (int i = 0; i < count && i < 16; ++i) {
+  for (int i = 0; i < count && i < kQueries; ++i) {
     CString name, source, dir, key, value;
     model.GetFileName(i, name);
     model.GetSourceFileName(i, source);
@@ -115,16 +130,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.FindFile(name, key, value);
   }
 
-  // Remove components until no file is left; each removal takes at least
-  // the file record it names.
-  for (int guard = 0; model.GetFileCount() > 0 && guard < 256; ++guard) {
+  // A removal takes every file record of the key it names, and nothing
+  // else: the model is empty after one removal per distinct file key. Each
+  // removal costs a pass over the model, so at most kRemovals are made.
+  size_t keysLeft = DistinctFileKeys(model);
+  for (int removal = 0; model.GetFileCount() > 0 && removal < kRemovals; ++removal) {
     int before = model.GetFileCount();
-    int index = int(data[size ? guard % size : 0]) % before;
-    model.RemoveDriver(index);
-    FUZZ_CHECK(model.GetFileCount() < before);
+    int index = int(data[size ? size_t(removal) % size : 0]) % before;
+    CString key;
+    FUZZ_CHECK(model.Files.GetKey(index, key));
+    int owned = 0;
+    for (const auto& r : model.Files.Records()) owned += r.Key == key ? 1 : 0;
+    FUZZ_CHECK(model.RemoveDriver(index));
+    FUZZ_CHECK(model.GetFileCount() == before - owned);
+    for (const auto& r : model.Files.Records()) FUZZ_CHECK(!(r.Key == key));
+    for (const auto& r : model.HardwareIds.Records()) FUZZ_CHECK(!(r.Key == key));
+    --keysLeft;
+    FUZZ_CHECK(DistinctFileKeys(model) == keysLeft);
     CheckInvariants(model);
   }
-  FUZZ_CHECK(model.GetFileCount() == 0);
+  FUZZ_CHECK((model.GetFileCount() == 0) == (keysLeft == 0));
+  FUZZ_CHECK(!model.RemoveDriver(model.GetFileCount()));
   WriteModel(model, fuzz_support::ScratchFile("emptied.oem"));
   return 0;
 }

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The long fuzzing campaign. Keeps a persistent corpus per target in a
+# directory outside the repository, so that campaign runs add up; fuzzes
+# with a build that has coverage instrumentation only (several times faster
+# than with the sanitizers), then replays the whole corpus under ASan+UBSan.
+#
+#   scripts/fuzz-campaign.sh [run|replay|table] [target...]
+#
+#   run     build both forms, fuzz every target (in parallel) for
+#           CAMPAIGN_SECONDS, replay, print the table  (default)
+#   replay  replay every corpus under the sanitizers, print the table
+#   table   print the table of what the campaign reached so far
+#
+# Environment:
+#   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
+#                     outside the repository
+#   CAMPAIGN_SECONDS  fuzzing time per target and run (default 3600)
+#   CAMPAIGN_FORKS    libFuzzer -fork jobs per target (default 1)
+#   CAMPAIGN_NICE     niceness of the fuzzing processes (default 19)
+#   CAMPAIGN_SOURCE   source tree to build and take seeds from (default this
+#                     repository; a snapshot lets the campaign run while the
+#                     repository changes)
+#
+# Layout of the campaign directory: build-plain/, build-asan/ (the two
+# builds), corpus/<target>/ (grows from the seeds in fuzz/corpus/<target>/),
+# artifacts/ (inputs that crashed, hung or ran out of memory), logs/, and
+# totals/<target> (executions summed over every run). An input that found a
+# defect belongs in fuzz/corpus/<target>/ once the defect is fixed.
+set -euo pipefail
+ROOT=$(cd "${CAMPAIGN_SOURCE:-$(dirname "$0")/..}" && pwd)
+DIR=${CAMPAIGN_DIR:-/work/fuzzruns}
+SECONDS_EACH=${CAMPAIGN_SECONDS:-3600}
+FORKS=${CAMPAIGN_FORKS:-1}
+NICE=${CAMPAIGN_NICE:-19}
+MODE=${1:-run}
+[ $# -gt 0 ] && shift
+
+mkdir -p "$DIR"
+DIR=$(cd "$DIR" && pwd)
+case "$DIR/" in
+  "$ROOT"/*) echo "CAMPAIGN_DIR must lie outside the repository" >&2; exit 2 ;;
+esac
+mkdir -p "$DIR/corpus" "$DIR/artifacts" "$DIR/logs" "$DIR/totals"
+
+if [ $# -gt 0 ]; then
+  TARGETS="$*"
+else
+  TARGETS=$(cd "$ROOT/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+fi
+GENERATOR=""
+if command -v ninja > /dev/null; then GENERATOR="-G Ninja"; fi
+JOBS=$(nproc)
+[ "$JOBS" -gt 8 ] && JOBS=8
+
+# build <dir> <sanitize ON|OFF>
+build() {
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$1" $GENERATOR \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROWL_FUZZ=ON \
+    -DPROWL_FUZZ_SANITIZE="$2" \
+    -DPROWL_BUILD_TESTS=OFF -DPROWL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$1" -j"$JOBS" --target fuzzers >/dev/null
+}
+
+# The last progress line of a fork-mode log:
+# "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: a/b/c time: Ts ...".
+last_progress() { grep -a '^#[0-9]*: cov:' "$1" 2>/dev/null | tail -1; }
+
+fuzz_target() {
+  local t=$1 exe="$DIR/build-plain/fuzz/$1" corpus="$DIR/corpus/$1"
+  local log="$DIR/logs/$t.fuzz.log"
+  mkdir -p "$corpus" "$ROOT/fuzz/corpus/$t"
+  local start=$SECONDS
+  nice -n "$NICE" "$exe" -fork="$FORKS" -ignore_crashes=1 -ignore_timeouts=1 \
+    -ignore_ooms=1 -max_total_time="$SECONDS_EACH" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=8192 \
+    -artifact_prefix="$DIR/artifacts/$t-" \
+    "$corpus" "$ROOT/fuzz/corpus/$t" >"$log" 2>&1 || true
+  local line execs
+  line=$(last_progress "$log")
+  execs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$line")
+  local total
+  total=$(( $(cat "$DIR/totals/$t" 2>/dev/null || echo 0) + ${execs:-0} ))
+  echo "$total" >"$DIR/totals/$t"
+  # Executions per second of one process: the run's executions over its
+  # wall time and the number of jobs.
+  echo "$(( ${execs:-0} / ( (SECONDS - start + 1) * FORKS ) ))" >"$DIR/logs/$t.speed"
+}
+
+replay_target() {
+  local t=$1 exe="$DIR/build-asan/fuzz/$1" corpus="$DIR/corpus/$1"
+  mkdir -p "$corpus"
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+     "$exe" -runs=0 -timeout=30 -rss_limit_mb=2048 "$corpus" \
+       "$ROOT/fuzz/corpus/$t" >"$DIR/logs/$t.replay.log" 2>&1; then
+    echo ok >"$DIR/logs/$t.replay"
+  else
+    echo FAIL >"$DIR/logs/$t.replay"
+  fi
+}
+
+table() {
+  printf '%-22s %12s %9s %7s %7s %8s %8s %7s\n' \
+    target execs exec/s cov ft corpus crashes replay
+  for t in $TARGETS; do
+    local line cov ft crashes
+    line=$(last_progress "$DIR/logs/$t.fuzz.log")
+    cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$line")
+    ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
+    crashes=$(sed -n 's/.*oom\/timeout\/crash: \([0-9\/]*\).*/\1/p' <<<"$line")
+    printf '%-22s %12s %9s %7s %7s %8s %8s %7s\n' "$t" \
+      "$(cat "$DIR/totals/$t" 2>/dev/null || echo 0)" \
+      "$(cat "$DIR/logs/$t.speed" 2>/dev/null || echo -)" \
+      "${cov:--}" "${ft:--}" \
+      "$(ls "$DIR/corpus/$t" 2>/dev/null | wc -l)" "${crashes:--}" \
+      "$(cat "$DIR/logs/$t.replay" 2>/dev/null || echo -)"
+  done
+  local kept
+  kept=$(ls "$DIR/artifacts" | wc -l)
+  echo "inputs kept in $DIR/artifacts: $kept (oom/timeout/crash counts as a/b/c)"
+}
+
+case "$MODE" in
+  run)
+    echo "-- building in $DIR"
+    build "$DIR/build-plain" OFF
+    build "$DIR/build-asan" ON
+    echo "-- fuzzing each target for ${SECONDS_EACH}s with $FORKS job(s)"
+    for t in $TARGETS; do fuzz_target "$t" & done
+    wait
+    echo "-- replaying the corpus under ASan+UBSan"
+    for t in $TARGETS; do replay_target "$t" & done
+    wait
+    table
+    ;;
+  replay)
+    build "$DIR/build-asan" ON
+    for t in $TARGETS; do replay_target "$t" & done
+    wait
+    table
+    ;;
+  table) table ;;
+  *) echo "usage: $0 [run|replay|table] [target...]" >&2; exit 2 ;;
+esac
+! grep -qx FAIL "$DIR"/logs/*.replay 2>/dev/null
