@@ -1,6 +1,7 @@
 #include "CIniFile.h"
 
-#include <iterator>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -49,8 +50,24 @@ bool IsItem(std::string_view line, std::string_view item) {
          EqualNoCase(TrimView(line.substr(0, eq)), item);
 }
 
-CString Trimmed(const CString& text) {
-  return CString(TrimView(text.View()));
+// The size of the blocks Write hands to the file.
+constexpr size_t kWriteBlock = 1 << 16;
+
+// Runs body with the library's out-of-memory handler set aside, so that a
+// failed allocation arrives here as std::bad_alloc; reports it as this
+// class's memory error and returns false.
+template <typename Body>
+bool ReportingAllocation(Body body) {
+  std::new_handler handler = std::set_new_handler(nullptr);
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    std::set_new_handler(handler);
+    CErrorHandler().Report(1, 4, "IniFile.AddLine()");
+    return false;
+  }
+  std::set_new_handler(handler);
+  return true;
 }
 
 }  // namespace
@@ -72,8 +89,8 @@ CString CIniFile::GetValue(const CString& section, const CString& item,
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
   bool inSection = false;
-  for (const IniLineDef& line : lines_) {
-    std::string_view t = line.text.View();
+  for (const Line& line : lines_) {
+    std::string_view t = line.View();
     if (t.empty() || t[0] == ';') continue;
     if (!inSection) {
       if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
@@ -110,8 +127,8 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
 
   bool inSection = section.IsEmpty();
   bool done = false;
-  for (LineIter it = lines_.begin(); it != lines_.end(); ++it) {
-    std::string_view t = it->text.View();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view t = lines_[i].View();
     if (t.empty()) continue;
     if (!inSection) {
       if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
@@ -122,9 +139,9 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
       // The next section begins: the new line goes before the blank lines
       // that separate it from this header.
       if (!newLine.IsEmpty()) {
-        LineIter at = it;
-        while (at != lines_.begin() && std::prev(at)->text.IsEmpty()) --at;
-        if (!InsertLine(at, newLine)) return false;
+        size_t at = i;
+        while (at > 0 && lines_[at - 1].size == 0) --at;
+        if (!InsertLine(at, newLine.View())) return false;
       }
       done = true;
       break;
@@ -132,7 +149,7 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
     if (item.IsEmpty()) {
       if (!allowDuplicate && t == value.View()) return false;
     } else if (IsItem(t, wantItem)) {
-      it->text = Trimmed(newLine);
+      SetLine(i, TrimView(newLine.View()));
       done = true;
       break;
     }
@@ -140,15 +157,19 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
 
   if (!done) {
     // p: the first line of the run of blank lines that ends the list.
-    LineIter p = lines_.end();
-    while (p != lines_.begin() && std::prev(p)->text.IsEmpty()) --p;
+    size_t p = lines_.size();
+    while (p > 0 && lines_[p - 1].size == 0) --p;
     if (inSection) {
-      if (!newLine.IsEmpty() && !InsertLine(p, newLine)) return false;
+      if (!newLine.IsEmpty() && !InsertLine(p, newLine.View())) return false;
     } else {
-      if (!lines_.empty() && p != lines_.begin() && !InsertLine(p, CString()))
-        return false;
-      if (!InsertLine(p, "[" + section + "]")) return false;
-      if (!newLine.IsEmpty() && !InsertLine(p, newLine)) return false;
+      size_t at = p;
+      if (p != 0) {
+        if (!InsertLine(at, {})) return false;
+        ++at;
+      }
+      if (!InsertLine(at, ("[" + section + "]").View())) return false;
+      ++at;
+      if (!newLine.IsEmpty() && !InsertLine(at, newLine.View())) return false;
     }
   }
 
@@ -165,46 +186,85 @@ bool CIniFile::Save() {
 bool CIniFile::Load(const CString& fileName) {
   CMyFileIO file;
   if (!file.Open(fileName, "r")) return false;
-  bool ok = true;
-  CString line;
-  while (file.ReadLine(line)) {
-    if (!AddLine(line)) {
-      ok = false;
-      break;
-    }
-  }
-  if (file.SawNul()) hadNul_ = true;
+  auto text = std::make_unique<std::string>();
+  file.ReadAll(*text);
   file.Close();
-  return ok;
+  if (text->find('\0') != std::string::npos) {
+    // The model holds no NUL: the bytes are dropped and remembered.
+    hadNul_ = true;
+    text->erase(std::remove(text->begin(), text->end(), '\0'), text->end());
+  }
+  // Each line runs up to and including its line feed (the last one may have
+  // none) and is stored trimmed, as a view into the text.
+  const char* p = text->data();
+  const char* const end = p + text->size();
+  const size_t count = size_t(std::count(p, end, '\n')) + 1;
+  if (!ReportingAllocation([&] {
+        lines_.reserve(lines_.size() + count);
+        texts_.push_back(std::move(text));
+      }))
+    return false;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* next = lf ? lf + 1 : end;
+    std::string_view line = TrimView(std::string_view(p, size_t(next - p)));
+    lines_.push_back(Line{line.data(), line.size(), -1});
+    p = next;
+  }
+  return true;
 }
 
 bool CIniFile::Write(const CString& fileName) {
   CMyFileIO file;
   if (!file.Open(fileName, "w+")) return false;
-  for (const IniLineDef& line : lines_) {
-    if (!file.WriteLine(line.text)) return false;  // discards the new file
+  std::string block;
+  block.reserve(kWriteBlock);
+  for (const Line& line : lines_) {
+    block.append(line.data, line.size);
+    block += '\n';
+    if (block.size() >= kWriteBlock) {
+      if (!file.WriteText(block)) return false;  // discards the new file
+      block.clear();
+    }
   }
+  if (!block.empty() && !file.WriteText(block)) return false;
   return file.Close();
 }
 
 bool CIniFile::AddLine(const CString& text) {
-  return InsertLine(lines_.end(), text);
+  return InsertLine(lines_.size(), text.View());
 }
 
-bool CIniFile::InsertLine(LineIter before, const CString& text) {
-  // The text is the string class's own allocation (fatal when it fails);
-  // only the record itself is this class's to report. The library's
-  // out-of-memory handler is set aside for it so that a failure arrives
-  // here, is reported, and the caller goes on without the line.
-  IniLineDef record{Trimmed(text)};
-  std::new_handler handler = std::set_new_handler(nullptr);
-  try {
-    lines_.insert(before, std::move(record));
-  } catch (const std::bad_alloc&) {
-    std::set_new_handler(handler);
-    CErrorHandler().Report(1, 4, "IniFile.AddLine()");
-    return false;
+bool CIniFile::InsertLine(size_t before, std::string_view text) {
+  // A text of its own is made only for a line that is not blank. The
+  // library's out-of-memory handler is set aside for the record so that a
+  // failure arrives here, is reported, and the caller goes on without the
+  // line.
+  std::string_view trimmed = TrimView(text);
+  return ReportingAllocation([&] {
+    Line record;
+    if (!trimmed.empty()) {
+      texts_.push_back(std::make_unique<std::string>(trimmed));
+      record = Line{texts_.back()->data(), trimmed.size(),
+                    int(texts_.size() - 1)};
+    }
+    lines_.insert(lines_.begin() + std::ptrdiff_t(before), record);
+  });
+}
+
+void CIniFile::SetLine(size_t at, std::string_view text) {
+  Line& line = lines_[at];
+  if (text.empty()) {
+    line.data = nullptr;
+    line.size = 0;
+    return;
   }
-  std::set_new_handler(handler);
-  return true;
+  if (line.own < 0) {
+    texts_.push_back(std::make_unique<std::string>(text));
+    line.own = int(texts_.size() - 1);
+  } else {
+    texts_[size_t(line.own)]->assign(text);
+  }
+  line.data = texts_[size_t(line.own)]->data();
+  line.size = text.size();
 }

@@ -3,9 +3,17 @@
 // Keeps every line, trimmed of " \t\n", in file order. Lookups walk from the
 // top; section and item names compare ignoring ASCII case and the first
 // occurrence counts. The destructor saves a modified model.
+//
+// The file is read whole into one buffer and each line is a view into it, so
+// a large file costs little more than its own size in memory. A line set or
+// added later gets a text of its own.
 #pragma once
 
-#include <list>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "CString.h"
 
@@ -13,6 +21,42 @@ class CIniFile {
  public:
   struct IniLineDef {
     CString text;
+  };
+
+ private:
+  struct Line {
+    const char* data = nullptr;
+    size_t size = 0;
+    int own = -1;  // index of the line's own text in texts_, or -1
+    std::string_view View() const { return {data, size}; }
+  };
+
+ public:
+  // The lines in order, each read out as an IniLineDef.
+  class LineRange {
+   public:
+    class Iterator {
+     public:
+      explicit Iterator(const Line* at) : at_(at) {}
+      IniLineDef operator*() const { return {CString(at_->View())}; }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+      bool operator==(const Iterator& o) const { return at_ == o.at_; }
+
+     private:
+      const Line* at_;
+    };
+    explicit LineRange(const std::vector<Line>& lines) : lines_(lines) {}
+    Iterator begin() const { return Iterator(lines_.data()); }
+    Iterator end() const { return Iterator(lines_.data() + lines_.size()); }
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+
+   private:
+    const std::vector<Line>& lines_;
   };
 
   explicit CIniFile(const CString& fileName);
@@ -40,15 +84,20 @@ class CIniFile {
   bool HadNulBytes() const { return hadNul_; }
   const CString& GetFileName() const { return fileName_; }
   // The lines of the model, in order (for tests and tools).
-  const std::list<IniLineDef>& Lines() const { return lines_; }
+  LineRange Lines() const { return LineRange(lines_); }
 
  private:
-  using LineIter = std::list<IniLineDef>::iterator;
-  bool InsertLine(LineIter before, const CString& text);
+  // Inserts text, trimmed, as a line of its own before line index before.
+  bool InsertLine(size_t before, std::string_view text);
+  // Makes line index at hold text (already trimmed) in a text of its own.
+  void SetLine(size_t at, std::string_view text);
 
   bool modified_ = false;
   bool hadNul_ = false;
   CString fileName_;
   CString lastValue_;
-  std::list<IniLineDef> lines_;
+  std::vector<Line> lines_;
+  // The texts the lines point into: the buffers of loaded files and the own
+  // texts of lines set or added since. A text never moves once made.
+  std::vector<std::unique_ptr<std::string>> texts_;
 };

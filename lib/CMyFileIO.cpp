@@ -59,11 +59,31 @@ bool CMyFileIO::ReadLine(CString& line) {
   return !line.IsEmpty();
 }
 
+bool CMyFileIO::ReadAll(std::string& text) {
+  if (!open_) return false;
+  for (;;) {
+    int c = stream_->ReadChar();
+    if (c < 0) break;
+    text += static_cast<char>(c);
+  }
+  eof_ = true;
+  return !stream_->Failed();
+}
+
 bool CMyFileIO::IsEof() const { return open_ ? eof_ : true; }
 
 bool CMyFileIO::Write(const CString& text) {
   if (!open_) return false;
   if (!stream_->Write(text.View())) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool CMyFileIO::WriteText(std::string_view text) {
+  if (!open_) return false;
+  if (!stream_->Write(text)) {
     writeFailed_ = true;
     return false;
   }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "CString.h"
 
@@ -30,7 +32,13 @@ class CMyFileIO {
   // True when a ReadLine since the last Open met a NUL byte; NUL bytes are
   // dropped from the lines.
   bool SawNul() const { return sawNul_; }
+  // Appends the rest of the file to text as the stream delivers it, NUL
+  // bytes included; false if a read failed (text then holds what came
+  // before the failure).
+  bool ReadAll(std::string& text);
   bool Write(const CString& text);
+  // Writes text as it is, for callers that gather many lines into one block.
+  bool WriteText(std::string_view text);
   bool WriteNewLine();
   bool WriteLine(const CString& text);
   bool Exists() const;
