@@ -20,3 +20,20 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LOADER})
   endif()
 endif()
+
+# The shipped programs start no threads. They are linked against the runtime
+# of the compiler's win32 thread model (libstdc++, libgcc and their start
+# files), which needs nothing newer than Windows XP from KERNEL32; the posix
+# model's runtime pulls in the static threads library, which imports
+# GetTickCount64 (Vista and later). The test executables keep the posix
+# model: GoogleTest and some tests use std::thread.
+if(NOT PROWL_PROGRAM_RUNTIME_DIR)
+  execute_process(COMMAND ${MINGW_TRIPLE}-gcc-win32 -print-libgcc-file-name
+                  OUTPUT_VARIABLE _prowl_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE _prowl_result ERROR_QUIET)
+  if(_prowl_result EQUAL 0 AND EXISTS "${_prowl_libgcc}")
+    get_filename_component(_prowl_dir "${_prowl_libgcc}" DIRECTORY)
+    set(PROWL_PROGRAM_RUNTIME_DIR "${_prowl_dir}" CACHE PATH
+        "Runtime directory of the win32 thread model the programs link against")
+  endif()
+endif()

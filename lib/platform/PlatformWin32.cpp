@@ -128,6 +128,20 @@ std::string ExistingSpelling(const std::string& path) {
   return DirectoryPart(path) + fd.cFileName;
 }
 
+// GetFinalPathNameByHandleA exists from Windows Vista on; it is looked up
+// at run time so that the programs still start on XP and 2003, where no file
+// links exist and the name as spelled on disk is the file replaced.
+using FinalPathNameByHandle = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+FinalPathNameByHandle FinalPathNameService() {
+  static const FinalPathNameByHandle service = [] {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? reinterpret_cast<FinalPathNameByHandle>(reinterpret_cast<void*>(
+                        GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                  : nullptr;
+  }();
+  return service;
+}
+
 // The file that a write to path replaces: for an existing file the name it
 // has on disk once links are followed (so a write through a link replaces
 // the file it points to, as writing through a link does on POSIX), else
@@ -138,8 +152,10 @@ std::string ReplacedFile(const std::string& path) {
                          nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return ExistingSpelling(path);
   char buffer[1024];
-  DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer,
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  DWORD n = 0;
+  if (FinalPathNameByHandle finalPathName = FinalPathNameService())
+    n = finalPathName(h, buffer, sizeof buffer,
+                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   CloseHandle(h);
   if (n == 0 || n >= sizeof buffer) return ExistingSpelling(path);
   std::string final(buffer, n);
