@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows part of CI: installs the cross compiler and Wine when they are
-# missing, cross builds everything for 32-bit Windows, runs every test suite
+# missing, cross builds everything for 32-bit Windows, checks that both
+# programs import nothing that Windows XP SP2 lacks, runs every test suite
 # under Wine in a fresh prefix, then the Windows-only checks (batch file
 # through cmd.exe, driver path forms, the sample tree against the POSIX
 # build) and builds the zip package.
@@ -13,7 +14,7 @@ if [ $# -lt 1 ]; then
 fi
 posix_build=$1
 win_build=${2:-build-win32}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}   # JOBS limits the parallel jobs
 
 # --- tools ---------------------------------------------------------------------
 sudo=
@@ -55,6 +56,20 @@ fi
 
 # --- build and test suites -------------------------------------------------------
 scripts/windows-build.sh "$win_build"
+
+# --- Windows XP SP2 / Server 2003 imports ----------------------------------------
+# The check must refuse a program that imports Vista services, and pass both
+# shipped programs.
+probe=$win_build/tests/windows/VistaImportsProbe.exe
+if probe_report=$(scripts/windows-xp-imports.sh "$probe"); then
+  echo "import check passed $probe, which imports Vista services" >&2
+  exit 1
+fi
+for name in GetFinalPathNameByHandleA GetTickCount64; do
+  grep -qx "$probe: kernel32.dll!$name" <<< "$probe_report" ||
+    { echo "import check did not name $name in $probe" >&2; exit 1; }
+done
+scripts/windows-xp-imports.sh "$win_build/Prowl32.exe" "$win_build/Quillet32.exe"
 
 . scripts/wine-env.sh   # a fresh prefix and one wineserver for everything below
 trap wine_env_stop EXIT
