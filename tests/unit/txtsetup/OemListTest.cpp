@@ -14,7 +14,15 @@ TEST(OemListParse, DiskLines) {
       {"d1 = \"Disk One\", \\a.sys, \\", "d1|\"Disk One\"|\\a.sys|\\"},
       {"d1=a,b,c,d,e", "d1|a|b|c"},
       {"d1 = only", "d1|only||"},
-      {"d1 = \"Disk, with comma\", \\t, \\x", "d1|\"Disk|with comma\"|\\t"},
+      // Double quotes group text: "," and "=" between them belong to the
+      // field, the quotes stay, an unbalanced quote runs to the line end.
+      {"d1 = \"Disk, with comma\", \\t, \\x", "d1|\"Disk, with comma\"|\\t|\\x"},
+      {"d1 = \"A = B, C\" , \\a.sys, \\", "d1|\"A = B, C\"|\\a.sys|\\"},
+      {"d1 = \"a,b\" x \"c,d\", e", "d1|\"a,b\" x \"c,d\"|e|"},
+      {"d1 = \"open, a = b, c", "d1|\"open, a = b, c||"},
+      {"\"d=1\" = x, y", "\"d=1\"|x|y|"},
+      {"d1 = \"x=y\" = z, w", "d1|\"x=y\"||"},
+      {"d1 = \"\", \"\"\"\", \"", "d1|\"\"|\"\"\"\"|\""},
       {"no equals here", "no equals here|||"},
       {"d1\t=\t x ,\t y\t, z  ; note", "d1|x|y|z  ; note"},
       {"d1 = a, b = c, d", "d1|a|b|"},
@@ -33,14 +41,19 @@ TEST(OemListParse, ScsiAndFilesLines) {
   scsi.AddLine("abc = first text = more text");
   scsi.AddLine("key = \"A, B\"");
   scsi.AddLine("lonely");
-  EXPECT_EQ(Rows(scsi), (Strings{"abc|first text", "key|\"A, B\"", "lonely|"}));
+  scsi.AddLine("HARD = \"Equals = sign\" = cut");
+  scsi.AddLine("open = \"never = closed, really");
+  EXPECT_EQ(Rows(scsi), (Strings{"abc|first text", "key|\"A, B\"", "lonely|",
+                                 "HARD|\"Equals = sign\"",
+                                 "open|\"never = closed, really"}));
 
   COemFiles files;
   files.AddLine("k", "driver = d1, a.sys, asvc");
   files.AddLine("k", "inf = d1, a.inf");
   files.AddLine("k", "x");
+  files.AddLine("k", "driver = d1, \"odd, name.sys\", svc, extra");
   EXPECT_EQ(Rows(files), (Strings{"k|driver|d1|a.sys|asvc|", "k|inf|d1|a.inf||",
-                                  "k|x||||"}));
+                                  "k|x||||", "k|driver|d1|\"odd, name.sys\"|svc|"}));
   CString key, line;
   ASSERT_TRUE(files.GetLine(0, key, line));
   EXPECT_EQ(key, "k");
