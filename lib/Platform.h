@@ -40,6 +40,70 @@ bool ListDirectory(const std::string& path, std::vector<std::string>& names);
 // True if path itself is a symbolic link, junction or other reparse point.
 bool IsLink(const std::string& path);
 
+// True if anything at all exists at path (a file, directory, link, dangling
+// link or special file), readable or not. Lets a caller tell "missing" from
+// "there but unreadable".
+bool EntryExists(const std::string& path);
+
+// What a listing says an entry is. A link to a directory counts as a
+// directory (a walk may enter it, a removal must not); a link whose target
+// is missing counts as a file. Special covers FIFOs, devices and sockets,
+// which are never opened.
+enum class EntryType { kFile, kDirectory, kSpecial };
+
+struct Entry {
+  std::string name;
+  EntryType type = EntryType::kFile;
+  bool link = false;  // the entry itself is a symbolic link or reparse point
+};
+
+// True if name is a name Windows can hold: no control character and none
+// of \ / : * ? " < > |.
+bool IsWindowsName(std::string_view name);
+
+// The entries of directory path except "." and "..", with their types, in
+// the platform's enumeration order, leaving out every entry whose name is
+// not a Windows name: the programs see a tree as Windows would. False if
+// path cannot be enumerated.
+bool ListEntries(const std::string& path, std::vector<Entry>& entries);
+// The same listing with every entry, for code that must remove them all.
+bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries);
+
+// An open directory, for removing a tree without ever leaving it: children
+// are reached by name relative to the open directory, never by a path
+// parsed again, and a directory is only entered after checking, on what was
+// actually opened, that it is a real directory and not a link. A name given
+// to a child operation is one entry name used exactly as a raw listing
+// returned it: "..,x", "a,b" or (POSIX) a name holding a backslash name
+// that entry itself. A name holding "/" (or, on Win32, a backslash), an
+// empty name, "." and ".." name no child and fail.
+class Directory {
+ public:
+  struct Impl;
+
+  // Null unless path (resolved as every other path) is a directory that is
+  // not itself a link.
+  static std::unique_ptr<Directory> Open(const std::string& path);
+  explicit Directory(std::unique_ptr<Impl> impl);
+  ~Directory();
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  // Every entry, as ListEntriesRaw.
+  bool List(std::vector<Entry>& entries);
+  // The child directory name; null if it is (or has become) a link, is not
+  // a directory or cannot be opened.
+  std::unique_ptr<Directory> OpenChild(const std::string& name);
+  // Deletes the child file, link (never what it names) or special file
+  // name; fails for a directory and for a read-only file.
+  bool DeleteChild(const std::string& name);
+  // Removes the empty child directory name (never a link).
+  bool RemoveChild(const std::string& name);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
 // A text that is equal for two paths exactly when they name the same
 // directory (after following links); "" if path is not a directory. Lets a
 // tree walk notice that a link leads back to a directory it is inside.
@@ -81,8 +145,10 @@ class File {
   struct Impl;
 
   // Null if the file cannot be opened: a read of something that is not a
-  // readable file (a directory included); a write whose target is a
-  // directory or read-only, or whose temporary file cannot be created.
+  // readable regular file (a directory, FIFO, device or socket included;
+  // these are never opened in a way that could block); a write whose target
+  // is a directory, a special file or read-only, or whose temporary file
+  // cannot be created.
   static std::unique_ptr<File> Open(const std::string& path,
                                     const std::string& mode);
   explicit File(std::unique_ptr<Impl> impl);
@@ -90,19 +156,69 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // The next character (0..255), or -1 at the end of the file or on error.
+  // The next character (0..255), or -1 at the end of the file or on error;
+  // Failed() tells the two apart.
   int ReadChar();
+  // Appends everything not yet read to text, converted as ReadChar would
+  // (text mode: CR LF gives LF, a Ctrl-Z ends the text). False on a read
+  // error (Failed() is then true); text then holds what was read before it.
+  bool ReadRest(std::string& text);
   // Writes data; false on any failure (and every later Close fails too).
   bool Write(std::string_view data);
   // Closes the stream; for a write mode, commits the replacement. True only
   // if every write, the close and the rename succeeded.
   bool Close();
-  // True once a read failed with an error (not the end of the file) or a
-  // write failed.
+  // True once a read failed with an error (never for the end of the file),
+  // or a write, the close or the commit failed.
   bool Failed() const;
 
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// --- Fault injection (for tests) ---------------------------------------------
+//
+// Every operation of the kinds below passes one process-wide counter. Armed,
+// the counter makes the Nth operation of a kind (or of any I/O kind) fail as
+// the OS would fail it: a read with EIO, a write with ENOSPC, a close with
+// EIO, a rename with EIO, a create (opening a file for writing, making a
+// directory) with ENOSPC; on Win32 with the matching system error. An
+// allocation fault makes operator new throw std::bad_alloc, but only in an
+// executable that links the test-only allocator (see below). The shipped
+// programs never arm the counter, so for them it only counts.
+//
+// Test-only executables Prowl32Fault and Quillet32Fault are the programs
+// with that allocator and with the counter armed from the environment:
+//   PROWL_FAULT=kind:N    make the Nth operation of kind fail once;
+//   PROWL_FAULT=kind:N+   make the Nth and every later one fail;
+//     kind is read, write, close, rename, create, alloc, or io (any of the
+//     first five);
+//   PROWL_FAULT_COUNT=file  at exit, write the counts of the run to file
+//     ("-" for standard error) as one line:
+//     "read=R write=W close=C rename=M create=K alloc=A io=T\n"
+//     (io is R+W+C+M+K; a fault suite walks N from 1 to that number).
+// Counting starts at the first operation of the program.
+namespace fault {
+
+enum class Kind { kRead, kWrite, kClose, kRename, kCreate, kAlloc, kIo };
+
+// Arms the counter: the nth operation of kind (kIo: of any kind but
+// kAlloc) fails, and with persistent every one after it too. n = 0
+// disarms.
+void Arm(Kind kind, long n, bool persistent = false);
+// Counts one operation of kind (never kIo) and says whether it must fail.
+bool Hit(Kind kind);
+// The operations counted since the start or the last Reset (kIo: the I/O
+// kinds together).
+long Count(Kind kind);
+// Zeroes the counts and disarms.
+void Reset();
+// Parses a PROWL_FAULT value as above and arms the counter; false (and
+// nothing armed) when text is not of that form.
+bool ArmFromText(std::string_view text);
+// The count line described above, with its line end.
+std::string CountLine();
+
+}  // namespace fault
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 // case. Directory listings come in a fixed NTFS-like order, files opened in
 // text mode translate line ends like the Windows C runtime, and a file
 // without its owner write bit is read-only.
-#include "Platform.h"
+#include "Core.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,10 +31,8 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kMaxPath = 260;
-constexpr size_t kBufferSize = 1 << 16;
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+using core::kMaxPath;
+using core::UpperAscii;
 
 std::string UpperKey(const std::string& s) {
   std::string k = s;
@@ -257,6 +255,10 @@ bool IsReadOnlyMode(const struct stat& st) {
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
+    if (fault::Hit(fault::Kind::kWrite)) {
+      errno = ENOSPC;
+      return false;
+    }
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -351,6 +353,150 @@ bool IsLink(const std::string& path) {
   return ::lstat(Resolve(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool EntryExists(const std::string& path) {
+  if (path.empty()) return false;
+  std::string native = Resolve(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return Exists(native);
+}
+
+namespace {
+
+EntryType TypeOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryType::kDirectory;
+  if (S_ISREG(mode)) return EntryType::kFile;
+  return EntryType::kSpecial;
+}
+
+// Reads every entry of the open directory d, typed from the listing itself
+// (lstat only when the file system gives no type, stat to see where a link
+// leads), in enumeration order.
+bool ReadEntries(DIR* d, std::vector<Entry>& entries) {
+  entries.clear();
+  const int dfd = ::dirfd(d);
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(d);
+    if (!e) break;
+    Entry entry;
+    entry.name = e->d_name;
+    if (entry.name == "." || entry.name == "..") continue;
+    unsigned char type = e->d_type;
+    struct stat st;
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR
+                                           : S_ISREG(st.st_mode) ? DT_REG
+                                                                 : DT_FIFO;
+    }
+    switch (type) {
+      case DT_REG: entry.type = EntryType::kFile; break;
+      case DT_DIR: entry.type = EntryType::kDirectory; break;
+      case DT_LNK:
+        entry.link = true;
+        // A link whose target is missing is deleted like a file.
+        entry.type = ::fstatat(dfd, e->d_name, &st, 0) == 0
+                         ? TypeOfMode(st.st_mode)
+                         : EntryType::kFile;
+        break;
+      default: entry.type = EntryType::kSpecial; break;
+    }
+    entries.push_back(std::move(entry));
+  }
+  if (errno != 0) return false;
+  core::SortEntries(entries);
+  return true;
+}
+
+// A child name used as it is: one entry of the directory, never a path.
+bool IsChildName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
+  entries.clear();
+  if (path.empty()) return false;
+  DIR* d = ::opendir(Resolve(path).c_str());
+  if (!d) return false;
+  bool ok = ReadEntries(d, entries);
+  ::closedir(d);
+  return ok;
+}
+
+// --- Directory ---------------------------------------------------------------
+
+struct Directory::Impl {
+  int fd = -1;
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+namespace {
+
+constexpr int kDirectoryFlags =
+    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+std::unique_ptr<Directory> WrapDirectory(int fd) {
+  if (fd < 0) return nullptr;
+  auto impl = std::make_unique<Directory::Impl>();
+  impl->fd = fd;
+  return std::make_unique<Directory>(std::move(impl));
+}
+
+}  // namespace
+
+std::unique_ptr<Directory> Directory::Open(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::string native = Resolve(path);
+  // A trailing separator would make the open follow a final link.
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return WrapDirectory(::open(native.c_str(), kDirectoryFlags));
+}
+
+Directory::Directory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Directory::~Directory() = default;
+
+bool Directory::List(std::vector<Entry>& entries) {
+  entries.clear();
+  // The listing reads through a descriptor of its own, so that this one
+  // stays usable (and its position untouched) for the operations by name.
+  int fd = ::openat(impl_->fd, ".", kDirectoryFlags);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
+  bool ok = ReadEntries(d, entries);
+  ::closedir(d);
+  return ok;
+}
+
+std::unique_ptr<Directory> Directory::OpenChild(const std::string& name) {
+  if (!IsChildName(name)) return nullptr;
+  return WrapDirectory(::openat(impl_->fd, name.c_str(), kDirectoryFlags));
+}
+
+bool Directory::DeleteChild(const std::string& name) {
+  if (!IsChildName(name)) return false;
+  struct stat st;
+  if (::fstatat(impl_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode) || IsReadOnlyMode(st))
+    return false;
+  return ::unlinkat(impl_->fd, name.c_str(), 0) == 0;
+}
+
+bool Directory::RemoveChild(const std::string& name) {
+  if (!IsChildName(name)) return false;
+  return ::unlinkat(impl_->fd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 std::string DirectoryIdentity(const std::string& path) {
   if (path.empty()) return "";
   struct stat st;
@@ -372,6 +518,10 @@ bool DeleteFile(const std::string& path) {
 bool CreateDirectory(const std::string& path) {
   if (path.empty()) return false;
   std::string native = Resolve(path);
+  if (fault::Hit(fault::Kind::kCreate)) {
+    errno = ENOSPC;
+    return false;
+  }
   return ::mkdir(native.c_str(), 0777) == 0;
 }
 
@@ -437,59 +587,56 @@ std::string FormatTime(int64_t seconds) {
 
 // --- File --------------------------------------------------------------------
 
-struct File::Impl {
+struct File::Impl final : core::ByteSource, core::ByteSink {
   int fd = -1;
   bool writing = false;
-  bool text = false;
-  bool failed = false;  // a write failed: Close must not commit
-  bool ended = false;   // reading met the end, an error or a Ctrl-Z
+  bool failed = false;  // the close or the commit failed
   std::string target;   // native target of a write
   std::string temp;     // native temporary file of a write
-  std::vector<char> buf;
-  size_t pos = 0;
-  size_t end = 0;
+  std::unique_ptr<core::Reader> reader;
+  std::unique_ptr<core::Writer> writer;
 
   ~Impl() {
     if (fd >= 0) ::close(fd);
     if (writing && !temp.empty()) ::unlink(temp.c_str());
   }
 
-  bool Fill() {
-    if (ended) return false;
+  long ReadBytes(char* data, size_t size) override {
     for (;;) {
-      ssize_t n = ::read(fd, buf.data(), buf.size());
-      if (n > 0) {
-        pos = 0;
-        end = size_t(n);
-        return true;
+      if (fault::Hit(fault::Kind::kRead)) {
+        errno = EIO;
+        return -1;
       }
+      ssize_t n = ::read(fd, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed = true;
-      ended = true;
-      return false;
+      return long(n);
     }
   }
 
-  bool Flush() {
-    if (failed) return false;
-    if (end > 0 && !WriteAll(fd, buf.data(), end)) failed = true;
-    end = 0;
-    return !failed;
-  }
-
-  void Put(const char* data, size_t size) {
-    while (size > 0 && !failed) {
-      if (end == buf.size() && !Flush()) return;
-      size_t n = std::min(size, buf.size() - end);
-      std::memcpy(buf.data() + end, data, n);
-      end += n;
-      data += n;
-      size -= n;
-    }
+  bool WriteBytes(const char* data, size_t size) override {
+    return WriteAll(fd, data, size);
   }
 };
 
 namespace {
+
+bool CloseDescriptor(int fd) {
+  bool injected = fault::Hit(fault::Kind::kClose);
+  bool ok = ::close(fd) == 0;
+  if (injected) {
+    errno = EIO;
+    return false;
+  }
+  return ok;
+}
+
+// False when a directory, FIFO, device or socket sits at native: the
+// rename never replaces one (a link is replaced itself, never its target).
+bool ReplaceableTarget(const std::string& native) {
+  struct stat st;
+  return ::lstat(native.c_str(), &st) != 0 || S_ISREG(st.st_mode) ||
+         S_ISLNK(st.st_mode);
+}
 
 // A name next to target that no real file uses; the directory stays the
 // same so that the final rename never crosses file systems.
@@ -524,7 +671,7 @@ std::unique_ptr<File::Impl> OpenForWriting(const std::string& native) {
     }
   }
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || IsReadOnlyMode(st)) return nullptr;
+    if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st)) return nullptr;
     mode = st.st_mode & 07777;
     keepMode = true;
   }
@@ -534,6 +681,10 @@ std::unique_ptr<File::Impl> OpenForWriting(const std::string& native) {
   impl->writing = true;
   impl->target = target;
   for (int attempt = 0; attempt < 100; ++attempt) {
+    if (fault::Hit(fault::Kind::kCreate)) {
+      errno = ENOSPC;
+      return nullptr;
+    }
     std::string temp = TempNameFor(target);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     0666);
@@ -550,10 +701,14 @@ std::unique_ptr<File::Impl> OpenForWriting(const std::string& native) {
 }
 
 std::unique_ptr<File::Impl> OpenForReading(const std::string& native) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer. What was
+  // opened is checked on the descriptor: only a regular file is read.
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return nullptr;
   }
@@ -584,8 +739,10 @@ std::unique_ptr<File> File::Open(const std::string& path,
   std::unique_ptr<Impl> impl =
       writing ? OpenForWriting(native) : OpenForReading(native);
   if (!impl) return nullptr;
-  impl->text = text;
-  impl->buf.resize(kBufferSize);
+  if (writing)
+    impl->writer = std::make_unique<core::Writer>(*impl, text);
+  else
+    impl->reader = std::make_unique<core::Reader>(*impl, text);
   return std::make_unique<File>(std::move(impl));
 }
 
@@ -595,58 +752,35 @@ File::~File() = default;
 
 int File::ReadChar() {
   Impl& f = *impl_;
-  if (f.writing) return -1;
-  if (f.pos == f.end && !f.Fill()) return -1;
-  unsigned char c = static_cast<unsigned char>(f.buf[f.pos++]);
-  if (!f.text) return c;
-  if (c == 0x1A) {
-    f.ended = true;
-    f.pos = f.end = 0;
-    return -1;
-  }
-  if (c == '\r') {
-    if (f.pos == f.end && !f.Fill()) return '\r';
-    if (f.buf[f.pos] == '\n') {
-      ++f.pos;
-      return '\n';
-    }
-  }
-  return c;
+  if (f.writing || f.fd < 0) return -1;
+  return f.reader->ReadChar();
+}
+
+bool File::ReadRest(std::string& text) {
+  Impl& f = *impl_;
+  if (f.writing || f.fd < 0) return false;
+  return f.reader->ReadRest(text);
 }
 
 bool File::Write(std::string_view data) {
   Impl& f = *impl_;
   if (!f.writing || f.fd < 0) return false;
-  if (f.failed) return false;
-  if (!f.text) {
-    f.Put(data.data(), data.size());
-    return !f.failed;
-  }
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t lf = data.find('\n', pos);
-    if (lf == std::string_view::npos) {
-      f.Put(data.data() + pos, data.size() - pos);
-      break;
-    }
-    f.Put(data.data() + pos, lf - pos);
-    f.Put("\r\n", 2);
-    pos = lf + 1;
-  }
-  return !f.failed;
+  return f.writer->Write(data);
 }
 
 bool File::Close() {
   Impl& f = *impl_;
   if (f.fd < 0) return false;
   if (!f.writing) {
-    bool ok = ::close(f.fd) == 0;
+    bool ok = CloseDescriptor(f.fd);
     f.fd = -1;
     return ok;
   }
-  bool ok = f.Flush();
-  if (::close(f.fd) != 0) ok = false;
+  bool ok = f.writer->Flush();
+  if (!CloseDescriptor(f.fd)) ok = false;
   f.fd = -1;
+  if (ok && !ReplaceableTarget(f.target)) ok = false;
+  if (ok && fault::Hit(fault::Kind::kRename)) ok = false;
   if (ok && ::rename(f.temp.c_str(), f.target.c_str()) != 0) ok = false;
   if (ok) {
     f.temp.clear();
@@ -658,6 +792,10 @@ bool File::Close() {
   return ok;
 }
 
-bool File::Failed() const { return impl_->failed; }
+bool File::Failed() const {
+  const Impl& f = *impl_;
+  return f.failed || (f.reader && f.reader->failed()) ||
+         (f.writer && f.writer->failed());
+}
 
 }  // namespace platform

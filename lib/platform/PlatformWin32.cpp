@@ -9,7 +9,7 @@
 // ties by their bytes), whatever order the file system returns them in;
 // text is read with one fixed conversion (below); and a write replaces the
 // target only once every write and the close have succeeded.
-#include "Platform.h"
+#include "Core.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 // <windows.h> maps these names to their A/W variants; here they are the
@@ -34,20 +35,6 @@ namespace {
 
 // The Win32 path buffer: results that do not fit are failures.
 constexpr DWORD kPathBuffer = MAX_PATH;  // 260
-
-// Buffers of the read streams. The programs read files one character at a
-// time; the stream's own large buffer keeps the system calls few, and bytes
-// are taken from the stream a block at a time so that each character costs
-// no call into the runtime and its stream lock.
-//
-// Reading in text mode converts here, from the untranslated bytes, rather
-// than in the C runtime: runtimes differ in what they deliver after a
-// Ctrl-Z met at the end of one of their reads (some go on with the bytes
-// that follow), and the rule must be the same everywhere: CR LF gives LF, a
-// CR not followed by LF stays, Ctrl-Z ends the text.
-constexpr size_t kReadBuffer = 64 * 1024;
-constexpr size_t kReadBlock = 16 * 1024;
-constexpr int kCtrlZ = 0x1A;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -77,20 +64,6 @@ bool IsEmptyRoot(const std::string& path) {
 bool IsDot(const char* name) {
   return name[0] == '.' &&
          (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-// NTFS-like order: upper-cased ASCII first, the original bytes break ties.
-bool NameLess(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = (unsigned char)UpperAscii(a[i]);
-    unsigned char cb = (unsigned char)UpperAscii(b[i]);
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
 }
 
 // Seconds since 1970-01-01 UTC of a FILETIME (100 ns units since 1601).
@@ -164,28 +137,39 @@ std::string ReplacedFile(const std::string& path) {
   return final;
 }
 
-// Creates a new empty file next to target and returns its name; "" if none
-// could be created.
-std::string CreateTempBeside(const std::string& target) {
+// Creates a new empty file next to target, open for writing in handle, and
+// returns its name; "" if none could be created.
+std::string CreateTempBeside(const std::string& target, HANDLE& handle) {
   static unsigned counter = 0;
   std::string dir = DirectoryPart(target);
   DWORD pid = GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (fault::Hit(fault::Kind::kCreate)) {
+      SetLastError(ERROR_DISK_FULL);
+      return "";
+    }
     char name[32];
     std::snprintf(name, sizeof name, "~pw%04lx%04x.tmp",
                   (unsigned long)(pid & 0xFFFF), (++counter) & 0xFFFF);
     std::string temp = dir + name;
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
-      return temp;
-    }
+    handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return temp;
     if (GetLastError() != ERROR_FILE_EXISTS &&
         GetLastError() != ERROR_ALREADY_EXISTS)
       return "";
   }
   return "";
+}
+
+bool CloseCounted(HANDLE h) {
+  bool injected = fault::Hit(fault::Kind::kClose);
+  bool ok = CloseHandle(h) != 0;
+  if (injected) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -237,7 +221,7 @@ bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
   } while (FindNextFileA(h, &fd));
   bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   bool closed = FindClose(h) != 0;
-  std::sort(names.begin(), names.end(), NameLess);
+  core::SortNames(names);
   return complete && closed;
 }
 
@@ -245,6 +229,123 @@ bool IsLink(const std::string& path) {
   DWORD attr = Attributes(path);
   return attr != INVALID_FILE_ATTRIBUTES &&
          (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool EntryExists(const std::string& path) {
+  return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
+  entries.clear();
+  if (path.empty()) return false;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return IsEmptyRoot(path);
+  do {
+    if (IsDot(fd.cFileName)) continue;
+    Entry entry;
+    entry.name = fd.cFileName;
+    entry.link = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
+      entry.type = EntryType::kSpecial;
+    else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      entry.type = EntryType::kDirectory;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileA(h, &fd));
+  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  bool closed = FindClose(h) != 0;
+  // A directory link whose directory is gone is no directory.
+  for (Entry& e : entries) {
+    if (e.link && e.type == EntryType::kDirectory &&
+        !IsDirectory(path + (IsSeparator(path.back()) ? "" : "\\") + e.name))
+      e.type = EntryType::kFile;
+  }
+  core::SortEntries(entries);
+  return complete && closed;
+}
+
+// --- Directory -------------------------------------------------------------------
+//
+// Windows has no operations relative to a directory handle, so a Directory
+// works by path and name. What makes that safe is the handle it keeps open
+// on each directory it entered: opened without following a reparse point,
+// checked to be a real directory, and shared without delete access, so
+// that neither it nor any directory above it can be renamed, removed or
+// replaced by a link while the work inside goes on.
+
+struct Directory::Impl {
+  std::string path;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ~Impl() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+namespace {
+
+std::unique_ptr<Directory> OpenRealDirectory(const std::string& path) {
+  HANDLE h = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  auto impl = std::make_unique<Directory::Impl>();
+  impl->handle = h;
+  impl->path = path;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return nullptr;
+  return std::make_unique<Directory>(std::move(impl));
+}
+
+// One entry name: nothing Windows would read as a path, a pattern or a
+// stream.
+bool IsChildName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:*?") == std::string::npos;
+}
+
+std::string ChildPath(const std::string& dir, const std::string& name) {
+  return dir + (IsSeparator(dir.back()) || dir.back() == ':' ? "" : "\\") +
+         name;
+}
+
+}  // namespace
+
+std::unique_ptr<Directory> Directory::Open(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return OpenRealDirectory(path);
+}
+
+Directory::Directory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Directory::~Directory() = default;
+
+bool Directory::List(std::vector<Entry>& entries) {
+  return ListEntriesRaw(impl_->path, entries);
+}
+
+std::unique_ptr<Directory> Directory::OpenChild(const std::string& name) {
+  if (!IsChildName(name)) return nullptr;
+  return OpenRealDirectory(ChildPath(impl_->path, name));
+}
+
+bool Directory::DeleteChild(const std::string& name) {
+  if (!IsChildName(name)) return false;
+  return DeleteFile(ChildPath(impl_->path, name));
+}
+
+bool Directory::RemoveChild(const std::string& name) {
+  if (!IsChildName(name)) return false;
+  const std::string child = ChildPath(impl_->path, name);
+  DWORD attr = Attributes(child);
+  if (attr == INVALID_FILE_ATTRIBUTES ||
+      (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      (attr & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return false;
+  return RemoveDirectoryA(child.c_str()) != 0;
 }
 
 std::string DirectoryIdentity(const std::string& path) {
@@ -280,7 +381,12 @@ bool DeleteFile(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
-  return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (path.empty()) return false;
+  if (fault::Hit(fault::Kind::kCreate)) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
 bool RemoveDirectory(const std::string& path) {
@@ -329,39 +435,63 @@ std::string FormatTime(int64_t seconds) {
 
 // --- File ----------------------------------------------------------------------
 
-struct File::Impl {
-  FILE* stream = nullptr;
+struct File::Impl final : core::ByteSource, core::ByteSink {
+  HANDLE handle = INVALID_HANDLE_VALUE;
   bool writing = false;
-  bool text = false;   // read mode "r": line ends and Ctrl-Z converted here
-  bool ended = false;  // reading met the end, an error or a Ctrl-Z
-  bool failed = false;
-  std::string target;  // write modes: the file to replace
-  std::string temp;    // write modes: where the content goes first
-  std::vector<char> buffer;  // the stream's buffer
-  std::vector<char> block;   // characters read from the stream, not yet used
-  size_t next = 0;           // position of the next character in block
-  size_t filled = 0;         // characters in block
+  bool failed = false;  // the close or the commit failed
+  std::string target;   // write modes: the file to replace
+  std::string temp;     // write modes: where the content goes first
+  std::unique_ptr<core::Reader> reader;
+  std::unique_ptr<core::Writer> writer;
 
   ~Impl() {
-    if (stream) std::fclose(stream);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     if (writing && !temp.empty()) DeleteFileA(temp.c_str());
   }
 
-  // The next byte of the file, or -1 once it ended (for good).
-  int NextByte() {
-    if (next == filled) {
-      if (ended) return -1;
-      next = 0;
-      filled = std::fread(block.data(), 1, block.size(), stream);
-      if (filled == 0) {
-        if (std::ferror(stream)) failed = true;
-        ended = true;
-        return -1;
-      }
+  long ReadBytes(char* data, size_t size) override {
+    if (fault::Hit(fault::Kind::kRead)) {
+      SetLastError(ERROR_READ_FAULT);
+      return -1;
     }
-    return (unsigned char)block[next++];
+    DWORD got = 0;
+    if (ReadFile(handle, data, DWORD(size), &got, nullptr) == 0) return -1;
+    return long(got);
+  }
+
+  bool WriteBytes(const char* data, size_t size) override {
+    while (size > 0) {
+      if (fault::Hit(fault::Kind::kWrite)) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+      }
+      DWORD put = 0;
+      if (WriteFile(handle, data, DWORD(size), &put, nullptr) == 0 || put == 0)
+        return false;
+      data += put;
+      size -= put;
+    }
+    return true;
   }
 };
+
+namespace {
+
+// A readable regular file opened for reading; a device, pipe or console
+// (which could block or never end) is closed again and refused.
+HANDLE OpenForReading(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+}  // namespace
 
 std::unique_ptr<File> File::Open(const std::string& path,
                                  const std::string& mode) {
@@ -373,13 +503,9 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (isDirectory) return nullptr;
 
   if (mode == "r" || mode == "rb") {
-    impl->text = mode == "r";
-    impl->stream = std::fopen(path.c_str(), "rb");
-    if (!impl->stream) return nullptr;
-    impl->buffer.resize(kReadBuffer);
-    impl->block.resize(kReadBlock);
-    std::setvbuf(impl->stream, impl->buffer.data(), _IOFBF,
-                 impl->buffer.size());
+    impl->handle = OpenForReading(path);
+    if (impl->handle == INVALID_HANDLE_VALUE) return nullptr;
+    impl->reader = std::make_unique<core::Reader>(*impl, mode == "r");
     return std::make_unique<File>(std::move(impl));
   }
 
@@ -394,11 +520,9 @@ std::unique_ptr<File> File::Open(const std::string& path,
         (targetAttr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
       return nullptr;
   }
-  impl->temp = CreateTempBeside(impl->target);
+  impl->temp = CreateTempBeside(impl->target, impl->handle);
   if (impl->temp.empty()) return nullptr;
-  // The CRT's text mode writes each line feed as CR LF.
-  impl->stream = std::fopen(impl->temp.c_str(), mode == "w+" ? "w" : "wb");
-  if (!impl->stream) return nullptr;  // Impl removes the temporary file
+  impl->writer = std::make_unique<core::Writer>(*impl, mode == "w+");
   return std::make_unique<File>(std::move(impl));
 }
 
@@ -407,60 +531,55 @@ File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 File::~File() = default;
 
 int File::ReadChar() {
-  if (!impl_ || !impl_->stream || impl_->writing) return -1;
-  Impl& f = *impl_;
-  int c = f.NextByte();
-  if (!f.text || c < 0) return c;
-  if (c == kCtrlZ) {
-    f.ended = true;
-    f.next = f.filled = 0;
+  if (!impl_ || !impl_->reader || impl_->handle == INVALID_HANDLE_VALUE)
     return -1;
-  }
-  if (c != '\r') return c;
-  int following = f.NextByte();
-  if (following == '\n') return '\n';
-  // Not a line end: the CR stands alone, the byte after it is read next
-  // (it is still in the block, just before next).
-  if (following >= 0) --f.next;
-  return '\r';
+  return impl_->reader->ReadChar();
+}
+
+bool File::ReadRest(std::string& text) {
+  if (!impl_ || !impl_->reader || impl_->handle == INVALID_HANDLE_VALUE)
+    return false;
+  return impl_->reader->ReadRest(text);
 }
 
 bool File::Write(std::string_view data) {
-  if (!impl_ || !impl_->stream || !impl_->writing || impl_->failed)
+  if (!impl_ || !impl_->writer || impl_->handle == INVALID_HANDLE_VALUE)
     return false;
-  if (data.empty()) return true;
-  if (std::fwrite(data.data(), 1, data.size(), impl_->stream) != data.size())
-    impl_->failed = true;
-  return !impl_->failed;
+  return impl_->writer->Write(data);
 }
 
-bool File::Failed() const { return impl_ && impl_->failed; }
+bool File::Failed() const {
+  if (!impl_) return false;
+  const Impl& f = *impl_;
+  return f.failed || (f.reader && f.reader->failed()) ||
+         (f.writer && f.writer->failed());
+}
 
 bool File::Close() {
-  if (!impl_ || !impl_->stream) return false;
-  FILE* stream = impl_->stream;
-  impl_->stream = nullptr;
-  if (!impl_->writing) return std::fclose(stream) == 0;
-
-  bool ok = !impl_->failed;
-  if (std::fflush(stream) != 0) ok = false;
-  if (std::fclose(stream) != 0) ok = false;
+  if (!impl_ || impl_->handle == INVALID_HANDLE_VALUE) return false;
+  Impl& f = *impl_;
+  bool ok = !f.writing || f.writer->Flush();
+  HANDLE handle = f.handle;
+  f.handle = INVALID_HANDLE_VALUE;
+  if (!CloseCounted(handle)) ok = false;
+  if (!f.writing) return ok;
   // Windows refuses to replace a read-only file or a directory; asked here
   // too, for a target that became one while the content was written, so
   // that every Win32 layer agrees.
-  DWORD attr = Attributes(impl_->target);
+  DWORD attr = Attributes(f.target);
   if (attr != INVALID_FILE_ATTRIBUTES &&
       (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
     ok = false;
+  if (ok && fault::Hit(fault::Kind::kRename)) ok = false;
   if (ok)
-    ok = MoveFileExA(impl_->temp.c_str(), impl_->target.c_str(),
+    ok = MoveFileExA(f.temp.c_str(), f.target.c_str(),
                      MOVEFILE_REPLACE_EXISTING) != 0;
   if (ok) {
-    impl_->temp.clear();  // now the target: nothing left to remove
+    f.temp.clear();  // now the target: nothing left to remove
   } else {
-    impl_->failed = true;
-    DeleteFileA(impl_->temp.c_str());
-    impl_->temp.clear();
+    f.failed = true;
+    DeleteFileA(f.temp.c_str());
+    f.temp.clear();
   }
   return ok;
 }

@@ -1,0 +1,174 @@
+// The shared part of the platform layer: enumeration order, the Windows name
+// rule and the text reader, the same for every backend.
+#include "Core.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace core {
+
+namespace {
+
+constexpr size_t kReadBuffer = 1 << 16;
+constexpr size_t kWriteBuffer = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+bool NameLess(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = (unsigned char)UpperAscii(a[i]);
+    unsigned char cb = (unsigned char)UpperAscii(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+void SortNames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), NameLess);
+}
+
+void SortEntries(std::vector<Entry>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) {
+              return NameLess(a.name, b.name);
+            });
+}
+
+Reader::Reader(ByteSource& source, bool text) : source_(source), text_(text) {}
+
+bool Reader::Fill() {
+  if (ended_) return false;
+  if (buf_.empty()) buf_.resize(kReadBuffer);
+  long n = source_.ReadBytes(buf_.data(), buf_.size());
+  if (n > 0) {
+    pos_ = 0;
+    end_ = size_t(n);
+    return true;
+  }
+  if (n < 0) failed_ = true;
+  ended_ = true;
+  pos_ = end_ = 0;
+  return false;
+}
+
+int Reader::ReadChar() {
+  if (pos_ == end_ && !Fill()) return -1;
+  unsigned char c = static_cast<unsigned char>(buf_[pos_++]);
+  if (!text_) return c;
+  if (c == kCtrlZ) {
+    ended_ = true;
+    pos_ = end_ = 0;
+    return -1;
+  }
+  if (c == '\r') {
+    if (pos_ == end_ && !Fill()) return '\r';
+    if (buf_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
+  }
+  return c;
+}
+
+bool Reader::ReadRest(std::string& out) {
+  for (;;) {
+    if (pos_ == end_ && !Fill()) return !failed_;
+    const char* data = buf_.data() + pos_;
+    size_t size = end_ - pos_;
+    if (!text_) {
+      out.append(data, size);
+      pos_ = end_;
+      continue;
+    }
+    // Copy up to the next byte that needs converting, then convert it.
+    size_t run = 0;
+    while (run < size && data[run] != '\r' && data[run] != kCtrlZ) ++run;
+    out.append(data, run);
+    pos_ += run;
+    if (run == size) continue;
+    if (data[run] == kCtrlZ) {
+      ended_ = true;
+      pos_ = end_ = 0;
+      return true;
+    }
+    ++pos_;  // the CR
+    if (pos_ == end_ && !Fill()) {
+      out += '\r';
+      return !failed_;
+    }
+    if (buf_[pos_] == '\n') {
+      ++pos_;
+      out += '\n';
+    } else {
+      out += '\r';
+    }
+  }
+}
+
+Writer::Writer(ByteSink& sink, bool text) : sink_(sink), text_(text) {}
+
+bool Writer::Flush() {
+  if (failed_) return false;
+  if (end_ > 0 && !sink_.WriteBytes(buf_.data(), end_)) failed_ = true;
+  end_ = 0;
+  return !failed_;
+}
+
+void Writer::Put(const char* data, size_t size) {
+  if (buf_.empty()) buf_.resize(kWriteBuffer);
+  while (size > 0 && !failed_) {
+    if (end_ == buf_.size() && !Flush()) return;
+    size_t n = std::min(size, buf_.size() - end_);
+    std::memcpy(buf_.data() + end_, data, n);
+    end_ += n;
+    data += n;
+    size -= n;
+  }
+}
+
+bool Writer::Write(std::string_view data) {
+  if (failed_) return false;
+  if (!text_) {
+    Put(data.data(), data.size());
+    return !failed_;
+  }
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t lf = data.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      Put(data.data() + pos, data.size() - pos);
+      break;
+    }
+    Put(data.data() + pos, lf - pos);
+    Put("\r\n", 2);
+    pos = lf + 1;
+  }
+  return !failed_;
+}
+
+}  // namespace core
+
+bool IsWindowsName(std::string_view name) {
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+  }
+  return true;
+}
+
+bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
+  if (!ListEntriesRaw(path, entries)) return false;
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const Entry& e) {
+                                 return !IsWindowsName(e.name);
+                               }),
+                entries.end());
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// The shared part of the platform layer, used by the backends only: the
+// policy written once (enumeration order, text conversion, buffering) over
+// what each backend supplies.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform.h"
+
+namespace platform::core {
+
+constexpr size_t kMaxPath = 260;
+
+inline char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
+// The NTFS-like enumeration order: names compared byte by byte after
+// upper-casing ASCII letters; names equal that way by their own bytes.
+bool NameLess(const std::string& a, const std::string& b);
+void SortNames(std::vector<std::string>& names);
+void SortEntries(std::vector<Entry>& entries);
+
+// Something that delivers the bytes of an open file: up to size bytes into
+// data, 0 at the end, -1 on an error.
+class ByteSource {
+ public:
+  virtual long ReadBytes(char* data, size_t size) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// A read buffer over a ByteSource with the Windows text conversion: in text
+// mode CR LF gives LF, a CR not followed by LF stays and a Ctrl-Z byte ends
+// the text. An error is remembered (failed) and ends the reading; the end
+// of the file is not an error.
+class Reader {
+ public:
+  Reader(ByteSource& source, bool text);
+  int ReadChar();
+  bool ReadRest(std::string& out);
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  ByteSource& source_;
+  bool text_;
+  bool ended_ = false;
+  bool failed_ = false;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// Something that takes the bytes of a file being written: false on an
+// error.
+class ByteSink {
+ public:
+  virtual bool WriteBytes(const char* data, size_t size) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// A write buffer over a ByteSink; text mode writes each LF as CR LF. After
+// the first failed write every later one fails too.
+class Writer {
+ public:
+  Writer(ByteSink& sink, bool text);
+  bool Write(std::string_view data);
+  // Hands everything buffered to the sink; false if any write failed.
+  bool Flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void Put(const char* data, size_t size);
+
+  ByteSink& sink_;
+  bool text_;
+  bool failed_ = false;
+  std::vector<char> buf_;
+  size_t end_ = 0;
+};
+
+}  // namespace platform::core
