@@ -6,8 +6,6 @@
 // case. Directory listings come in a fixed NTFS-like order, files opened in
 // text mode translate line ends like the Windows C runtime, and a file
 // without its owner write bit is read-only.
-#include "Core.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,9 +13,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/inotify.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -25,181 +20,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
+
+#include "Core.h"
+#include "PosixInternal.h"
 
 namespace platform {
 
-namespace {
-
-using core::kMaxPath;
-using core::UpperAscii;
-
-std::string UpperKey(const std::string& s) {
-  std::string k = s;
-  for (char& c : k) c = UpperAscii(c);
-  return k;
-}
+namespace posix {
 
 bool Exists(const std::string& native) {
   struct stat st;
   return ::lstat(native.c_str(), &st) == 0;
-}
-
-// The first entry of directory key, in enumeration order, whose name equals
-// name ignoring ASCII case, read from the directory itself; "" when none.
-// Names equal ignoring case differ only in their original bytes, so the
-// first of them is the smallest by bytes.
-std::string ReadNoCase(const std::string& key, const std::string& upper) {
-  DIR* d = ::opendir(key.c_str());
-  if (!d) return "";
-  std::string best;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n(e->d_name);
-    if (n == "." || n == ".." || UpperKey(n) != upper) continue;
-    if (best.empty() || n < best) best = std::move(n);
-  }
-  ::closedir(d);
-  return best;
-}
-
-#ifdef __linux__
-
-// Lookups ignoring case read whole directories, and a program that creates
-// many files in one directory (a copy into a fresh directory) would read it
-// once per file. So the names of each directory looked into are cached,
-// and the cache is kept exact by the kernel rather than by time stamps
-// (which are too coarse on many file systems to show every change): every
-// cached directory is watched with inotify, and before any entry is used
-// every pending event is applied to it, whoever made the change (this
-// process or another, through any path). A lost event (queue overflow)
-// empties the cache. Where no watch can be set, the directory is read
-// afresh for the lookup.
-class NameCache {
- public:
-  std::string Find(const std::string& key, const std::string& upper) {
-    if (!Ready()) return ReadNoCase(key, upper);
-    Drain();
-    int wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
-    if (wd < 0 && (errno == ENOSPC || errno == ENOMEM) && !dirs_.empty()) {
-      Evict();  // the user's watch limit: give back ours and try once more
-      wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
-    }
-    if (wd < 0) return errno == ENOTDIR ? "" : ReadNoCase(key, upper);
-    auto it = dirs_.find(wd);
-    if (it == dirs_.end()) {
-      if (dirs_.size() >= kMaxCachedDirs) Evict(wd);
-      // The watch exists before the directory is read, so a change made
-      // while reading arrives as an event and is applied on the next use.
-      DIR* d = ::opendir(key.c_str());
-      if (!d) {
-        ::inotify_rm_watch(fd_, wd);
-        return "";
-      }
-      Names& names = dirs_[wd];
-      while (struct dirent* e = ::readdir(d)) Add(names, e->d_name);
-      ::closedir(d);
-      it = dirs_.find(wd);
-    }
-    auto found = it->second.find(upper);
-    if (found == it->second.end() || found->second.empty()) return "";
-    return *std::min_element(found->second.begin(), found->second.end());
-  }
-
- private:
-  // Upper-cased name -> every entry name with that upper-cased form.
-  using Names = std::unordered_map<std::string, std::vector<std::string>>;
-
-  static constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE |
-                                         IN_MOVED_FROM | IN_MOVED_TO |
-                                         IN_DELETE_SELF | IN_MOVE_SELF |
-                                         IN_ONLYDIR;
-  static constexpr size_t kMaxCachedDirs = 256;
-
-  // Opens the inotify instance on first use. A forked child must not read
-  // the instance it shares with its parent (it would take the parent's
-  // events), so it starts over with one of its own.
-  bool Ready() {
-    if (fd_ >= 0 && pid_ == ::getpid()) return true;
-    if (fd_ >= 0) ::close(fd_);
-    dirs_.clear();
-    pid_ = ::getpid();
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    return fd_ >= 0;
-  }
-
-  static void Add(Names& names, const char* name) {
-    std::string n(name);
-    if (n.empty() || n == "." || n == "..") return;
-    std::vector<std::string>& same = names[UpperKey(n)];
-    if (std::find(same.begin(), same.end(), n) == same.end())
-      same.push_back(std::move(n));
-  }
-
-  static void Drop(Names& names, const char* name) {
-    std::string n(name);
-    auto it = names.find(UpperKey(n));
-    if (it == names.end()) return;
-    auto& same = it->second;
-    same.erase(std::remove(same.begin(), same.end(), n), same.end());
-    if (same.empty()) names.erase(it);
-  }
-
-  // Applies every pending event to the cached directories.
-  void Drain() {
-    alignas(struct inotify_event) char buf[1 << 16];
-    for (;;) {
-      ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // EAGAIN: nothing more is pending
-      for (ssize_t pos = 0; pos < n;) {
-        const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + pos);
-        pos += ssize_t(sizeof(struct inotify_event) + ev->len);
-        if (ev->mask & IN_Q_OVERFLOW) {
-          dirs_.clear();
-          continue;
-        }
-        auto it = dirs_.find(ev->wd);
-        if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-          // Gone, or reachable by another path now: read again if used.
-          if (it != dirs_.end()) dirs_.erase(it);
-          if (ev->mask & IN_MOVE_SELF) ::inotify_rm_watch(fd_, ev->wd);
-          continue;
-        }
-        if (it == dirs_.end() || ev->len == 0) continue;
-        if (ev->mask & (IN_CREATE | IN_MOVED_TO)) Add(it->second, ev->name);
-        if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) Drop(it->second, ev->name);
-      }
-    }
-  }
-
-  // Removes every watch but keep.
-  void Evict(int keep = -1) {
-    for (auto& [wd, names] : dirs_)
-      if (wd != keep) ::inotify_rm_watch(fd_, wd);
-    dirs_.clear();
-  }
-
-  int fd_ = -1;
-  pid_t pid_ = 0;
-  std::unordered_map<int, Names> dirs_;  // by watch descriptor
-};
-
-#endif  // __linux__
-
-// The entry of directory dir (native, "" for the current directory) whose
-// name equals name ignoring ASCII case and comes first in enumeration
-// order; "" when there is none.
-std::string FindNoCase(const std::string& dir, std::string_view name) {
-  std::string key = dir.empty() ? "." : dir;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  const std::string upper = UpperKey(std::string(name));
-#ifdef __linux__
-  // Never destroyed: a path may still be resolved while other statics are.
-  static NameCache& cache = *new NameCache;
-  return cache.Find(key, upper);
-#else
-  return ReadNoCase(key, upper);
-#endif
 }
 
 // The native form of a Windows-form path, with every component that does
@@ -244,13 +75,22 @@ std::string Resolve(const std::string& path) {
   return out;
 }
 
+bool IsReadOnlyMode(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace posix
+
+namespace {
+
+using core::kMaxPath;
+using posix::IsReadOnlyMode;
+using posix::Resolve;
+using posix::UpperKey;
+
 std::string ToWindows(std::string native) {
   std::replace(native.begin(), native.end(), '/', '\\');
   return native;
-}
-
-bool IsReadOnlyMode(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -351,150 +191,6 @@ bool IsLink(const std::string& path) {
   if (path.empty()) return false;
   struct stat st;
   return ::lstat(Resolve(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool EntryExists(const std::string& path) {
-  if (path.empty()) return false;
-  std::string native = Resolve(path);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return Exists(native);
-}
-
-namespace {
-
-EntryType TypeOfMode(mode_t mode) {
-  if (S_ISDIR(mode)) return EntryType::kDirectory;
-  if (S_ISREG(mode)) return EntryType::kFile;
-  return EntryType::kSpecial;
-}
-
-// Reads every entry of the open directory d, typed from the listing itself
-// (lstat only when the file system gives no type, stat to see where a link
-// leads), in enumeration order.
-bool ReadEntries(DIR* d, std::vector<Entry>& entries) {
-  entries.clear();
-  const int dfd = ::dirfd(d);
-  for (;;) {
-    errno = 0;
-    struct dirent* e = ::readdir(d);
-    if (!e) break;
-    Entry entry;
-    entry.name = e->d_name;
-    if (entry.name == "." || entry.name == "..") continue;
-    unsigned char type = e->d_type;
-    struct stat st;
-    if (type == DT_UNKNOWN) {
-      if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR
-                                           : S_ISREG(st.st_mode) ? DT_REG
-                                                                 : DT_FIFO;
-    }
-    switch (type) {
-      case DT_REG: entry.type = EntryType::kFile; break;
-      case DT_DIR: entry.type = EntryType::kDirectory; break;
-      case DT_LNK:
-        entry.link = true;
-        // A link whose target is missing is deleted like a file.
-        entry.type = ::fstatat(dfd, e->d_name, &st, 0) == 0
-                         ? TypeOfMode(st.st_mode)
-                         : EntryType::kFile;
-        break;
-      default: entry.type = EntryType::kSpecial; break;
-    }
-    entries.push_back(std::move(entry));
-  }
-  if (errno != 0) return false;
-  core::SortEntries(entries);
-  return true;
-}
-
-// A child name used as it is: one entry of the directory, never a path.
-bool IsChildName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
-
-}  // namespace
-
-bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
-  entries.clear();
-  if (path.empty()) return false;
-  DIR* d = ::opendir(Resolve(path).c_str());
-  if (!d) return false;
-  bool ok = ReadEntries(d, entries);
-  ::closedir(d);
-  return ok;
-}
-
-// --- Directory ---------------------------------------------------------------
-
-struct Directory::Impl {
-  int fd = -1;
-  ~Impl() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-namespace {
-
-constexpr int kDirectoryFlags =
-    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
-std::unique_ptr<Directory> WrapDirectory(int fd) {
-  if (fd < 0) return nullptr;
-  auto impl = std::make_unique<Directory::Impl>();
-  impl->fd = fd;
-  return std::make_unique<Directory>(std::move(impl));
-}
-
-}  // namespace
-
-std::unique_ptr<Directory> Directory::Open(const std::string& path) {
-  if (path.empty()) return nullptr;
-  std::string native = Resolve(path);
-  // A trailing separator would make the open follow a final link.
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return WrapDirectory(::open(native.c_str(), kDirectoryFlags));
-}
-
-Directory::Directory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-Directory::~Directory() = default;
-
-bool Directory::List(std::vector<Entry>& entries) {
-  entries.clear();
-  // The listing reads through a descriptor of its own, so that this one
-  // stays usable (and its position untouched) for the operations by name.
-  int fd = ::openat(impl_->fd, ".", kDirectoryFlags);
-  if (fd < 0) return false;
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return false;
-  }
-  bool ok = ReadEntries(d, entries);
-  ::closedir(d);
-  return ok;
-}
-
-std::unique_ptr<Directory> Directory::OpenChild(const std::string& name) {
-  if (!IsChildName(name)) return nullptr;
-  return WrapDirectory(::openat(impl_->fd, name.c_str(), kDirectoryFlags));
-}
-
-bool Directory::DeleteChild(const std::string& name) {
-  if (!IsChildName(name)) return false;
-  struct stat st;
-  if (::fstatat(impl_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      S_ISDIR(st.st_mode) || IsReadOnlyMode(st))
-    return false;
-  return ::unlinkat(impl_->fd, name.c_str(), 0) == 0;
-}
-
-bool Directory::RemoveChild(const std::string& name) {
-  if (!IsChildName(name)) return false;
-  return ::unlinkat(impl_->fd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 std::string DirectoryIdentity(const std::string& path) {
