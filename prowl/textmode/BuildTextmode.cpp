@@ -8,6 +8,7 @@
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
+#include "CombinedTxtSetup.h"
 #include "PathChecks.h"
 #include "Platform.h"
 
@@ -37,7 +38,6 @@ CString Joined(const CString& dir, const CString& name) {
   path.AppendPath(name);
   return path;
 }
-
 
 }  // namespace
 
@@ -75,6 +75,7 @@ int CProwl::BuildTextmodeDrivers() {
   CString textmodeDrivers;
   const CString combinedPath = Joined(TextmodePath, "TxtSetup.oem");
   const CString temporaryPath = Joined(TextmodePath, "TxtSetup.$$$");
+  CombinedTxtSetup combined(combinedPath, Version, VerboseLevel);
   const CString& infoSection = KeyWord(kDriverInformation);
 
   for (const CString& name : names) {
@@ -128,8 +129,8 @@ int CProwl::BuildTextmodeDrivers() {
                     Version, VerboseLevel);
 
     // A driver may not define a PCI device that the set already holds.
-    if (CMyFileIO::FileExists(combinedPath)) {
-      CTxtSetup existing(combinedPath, Version, VerboseLevel);
+    if (combined.Exists()) {
+      const CTxtSetup& existing = combined.Fresh();
       CString lines;
       model.GetHardwareIds(lines);
       bool defined = false;
@@ -154,7 +155,8 @@ int CProwl::BuildTextmodeDrivers() {
 
     CString descriptions;
     model.GetDescriptions(descriptions);
-    if (!model.Write(temporaryPath)) {
+    const std::string driverText = model.FormatText();
+    if (!CTxtSetup::WriteText(temporaryPath, driverText)) {
       Message("Error   Unable to write file: " + temporaryPath + "\n", 1);
       buildResult_ = 2;
       CMyFileIO(temporaryPath).Delete();
@@ -162,9 +164,11 @@ int CProwl::BuildTextmodeDrivers() {
     }
 
     Message("Merging  " + txtsetupPath + " -> " + combinedPath, 3);
-    CTxtSetup combined(combinedPath, Version, VerboseLevel);
-    combined.Merge(temporaryPath);
-    bool written = combined.Write();
+    CTxtSetup& merged = combined.Fresh();
+    // The temporary file holds exactly driverText: merging the text is
+    // merging the file.
+    merged.MergeText(driverText);
+    bool written = combined.Commit();
     CMyFileIO(temporaryPath).Delete();
     if (!written) {
       Message("Error   Unable to write file: " + combinedPath + "\n", 1);
@@ -198,11 +202,11 @@ int CProwl::BuildTextmodeDrivers() {
     textmodeDrivers.AppendField(name, ",");
 
     CString keys;
-    combined.GetComponentKeys(descriptions, keys);
+    merged.GetComponentKeys(descriptions, keys);
     textmodeInfo.SetValue(name, KeyWord(kParameters), keys, false, false);
     textmodeInfo.SetValue(
         name, KeyWord(kInstallationMode),
-        combined.HasComputerKey(keys) ? KeyWord(kManual) : KeyWord(kDetect),
+        merged.HasComputerKey(keys) ? KeyWord(kManual) : KeyWord(kDetect),
         false, false);
     for (int key : {kSupportedSystems, kUnsupportedSystems, kSupportedLocales,
                     kUnsupportedLocales}) {

@@ -20,6 +20,23 @@ void CTxtSetup::Read(const CString& fileName) {
                               HardwareIds);
   RenumberDisks(Disks, Files, 1);
   RenameOemSetupInf(Files, Disks);
+  ReportRead();
+}
+
+void CTxtSetup::ReadText(const std::string& text) {
+  Disks.Clear();
+  Scsi.Clear();
+  Computer.Clear();
+  Files.Clear();
+  Config.Clear();
+  HardwareIds.Clear();
+  oem_reader::AllSections(oem_reader::DataLines(text), Disks, Scsi, Computer,
+                          Files, Config, HardwareIds);
+  RenumberDisks(Disks, Files, 1);
+  RenameOemSetupInf(Files, Disks);
+}
+
+void CTxtSetup::ReportRead() const {
   Message("Txtsetup.oem information.", 8);
   Dump();
 }

@@ -6,6 +6,9 @@
 // used by a Files record, and each OEMSETUP.INF has a name of its own.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "CString.h"
 #include "COemComputer.h"
 #include "COemConfig.h"
@@ -13,8 +16,6 @@
 #include "COemFiles.h"
 #include "COemHardwareIds.h"
 #include "COemScsi.h"
-
-class CMyFileIO;
 
 class CTxtSetup {
  public:
@@ -55,6 +56,18 @@ class CTxtSetup {
   // committed; on failure the old file is left unchanged.
   bool Write();
   bool Write(const CString& fileName);
+  // The text Write puts in the file, with line feeds as line ends.
+  std::string FormatText();
+  // Writes text (from FormatText) to fileName as Write does.
+  static bool WriteText(const CString& fileName, const std::string& text);
+
+  // The model as reading a file written from text would give it, without
+  // the messages of that read (ReportRead prints them).
+  void ReadText(const std::string& text);
+  // The messages a read of the file ends with.
+  void ReportRead() const;
+  // Merge of a txtsetup.oem holding text, without reading any file.
+  void MergeText(const std::string& text);
 
   // Removal and queries.
   int GetFileCount() const;
@@ -85,9 +98,10 @@ class CTxtSetup {
   int VerboseLevel;
 
  private:
-  void WriteConfig(const CString& name, CMyFileIO& file, bool writeEmpty,
+  void WriteConfig(const CString& name, std::string& out, bool writeEmpty,
                    bool& wrote);
-  void WriteHardwareIds(const CString& key, CMyFileIO& file);
+  void WriteHardwareIds(const CString& key, std::string& out);
+  void MergeLines(const std::vector<CString>& lines);
 
   // Record positions by key for the write in progress (null otherwise).
   struct WriteIndex;

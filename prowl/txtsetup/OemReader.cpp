@@ -1,7 +1,10 @@
 // The txtsetup.oem section passes: which lines belong to which section.
 #include "OemReader.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
@@ -88,18 +91,35 @@ void MultiPass(const std::vector<CString>& lines, std::string_view word,
 }  // namespace
 
 std::vector<CString> ReadDataLines(const CString& fileName) {
-  std::vector<CString> lines;
   CMyFileIO file;
-  if (!file.Open(fileName, "r")) return lines;
-  CString line;
-  while (!file.IsEof()) {
-    if (!file.ReadLine(line)) break;
-    if (CMyFileIO::IsComment(line)) continue;
-    line.Trim(kWhiteSpace);
-    if (line.IsEmpty()) continue;
-    lines.push_back(line);
-  }
+  if (!file.Open(fileName, "r")) return {};
+  std::string text;
+  file.ReadAll(text);
   file.Close();
+  return DataLines(std::move(text));
+}
+
+std::vector<CString> DataLines(std::string text) {
+  size_t stop = text.find('\x1A');
+  if (stop != std::string::npos) text.resize(stop);
+  if (text.find('\0') != std::string::npos)
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  // Each line runs up to and including its line feed; comment lines and
+  // lines that are empty once trimmed are no data lines.
+  std::vector<CString> lines;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    size_t lf = rest.find('\n');
+    size_t next = lf == std::string_view::npos ? rest.size() : lf + 1;
+    std::string_view line = rest.substr(0, next);
+    rest.remove_prefix(next);
+    size_t b = line.find_first_not_of(kWhiteSpace);
+    if (b == std::string_view::npos) continue;
+    line = line.substr(b, line.find_last_not_of(kWhiteSpace) - b + 1);
+    if (line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '/' && line.size() > 1 && line[1] == '/') continue;
+    lines.emplace_back(line);
+  }
   return lines;
 }
 
@@ -145,7 +165,13 @@ void PassConfig(const std::vector<CString>& lines, COemConfig& config) {
 void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
                      COemComputer& computer, COemFiles& files,
                      COemConfig& config, COemHardwareIds& ids) {
-  std::vector<CString> lines = ReadDataLines(fileName);
+  AllSections(ReadDataLines(fileName), disks, scsi, computer, files, config,
+              ids);
+}
+
+void AllSections(const std::vector<CString>& lines, COemDisks& disks,
+                 COemScsi& scsi, COemComputer& computer, COemFiles& files,
+                 COemConfig& config, COemHardwareIds& ids) {
   PassDisks(lines, disks);
   PassScsi(lines, scsi);
   PassComputer(lines, computer);

@@ -6,6 +6,7 @@
 // six passes over one read.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "COemComputer.h"
@@ -19,6 +20,9 @@ namespace oem_reader {
 
 // The data lines of fileName in order; none if it cannot be opened.
 std::vector<CString> ReadDataLines(const CString& fileName);
+// The data lines of text, taken as reading a file that holds it in text
+// mode would give them: a Ctrl-Z ends it, NUL bytes are dropped.
+std::vector<CString> DataLines(std::string text);
 
 // Each pass appends the records of its sections to the list.
 void PassDisks(const std::vector<CString>& lines, COemDisks& disks);
@@ -34,5 +38,9 @@ void PassConfig(const std::vector<CString>& lines, COemConfig& config);
 void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
                      COemComputer& computer, COemFiles& files,
                      COemConfig& config, COemHardwareIds& ids);
+// The six passes over lines already read.
+void AllSections(const std::vector<CString>& lines, COemDisks& disks,
+                 COemScsi& scsi, COemComputer& computer, COemFiles& files,
+                 COemConfig& config, COemHardwareIds& ids);
 
 }  // namespace oem_reader

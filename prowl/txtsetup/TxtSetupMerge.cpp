@@ -71,14 +71,22 @@ void AppendCopies(List& target, const List& source) {
 }  // namespace
 
 void CTxtSetup::Merge(const CString& fileName) {
+  MergeLines(oem_reader::ReadDataLines(fileName));
+}
+
+void CTxtSetup::MergeText(const std::string& text) {
+  MergeLines(oem_reader::DataLines(text));
+}
+
+void CTxtSetup::MergeLines(const std::vector<CString>& lines) {
   COemDisks newDisks;
   COemScsi newScsi;
   COemComputer newComputer;
   COemFiles newFiles;
   COemConfig newConfig;
   COemHardwareIds newIds;
-  oem_reader::ReadAllSections(fileName, newDisks, newScsi, newComputer,
-                              newFiles, newConfig, newIds);
+  oem_reader::AllSections(lines, newDisks, newScsi, newComputer, newFiles,
+                          newConfig, newIds);
 
   Message("Txtsetup.oem information before merge.", 8);
   Dump();

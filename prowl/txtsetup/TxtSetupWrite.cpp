@@ -13,7 +13,6 @@ struct CTxtSetup::WriteIndex {
   std::unordered_map<std::string, std::vector<size_t>> files, config, ids;
   std::unordered_set<std::string> scsiKeys;
   std::unordered_set<std::string> configWritten;
-  bool ok = true;
 };
 
 namespace {
@@ -32,6 +31,11 @@ std::unordered_map<std::string, std::vector<size_t>> IndexByKey(
   return index;
 }
 
+void AddLine(std::string& out, const CString& text) {
+  out += text.View();
+  out += '\n';
+}
+
 const std::vector<size_t>& Lookup(
     const std::unordered_map<std::string, std::vector<size_t>>& index,
     const CString& key) {
@@ -45,12 +49,21 @@ const std::vector<size_t>& Lookup(
 bool CTxtSetup::Write() { return Write(FileName); }
 
 bool CTxtSetup::Write(const CString& fileName) {
+  return WriteText(fileName, FormatText());
+}
+
+bool CTxtSetup::WriteText(const CString& fileName, const std::string& text) {
   CMyFileIO file;
   if (!file.Open(fileName, "w+")) return false;
+  bool ok = file.WriteText(text);
+  return file.Close() && ok;
+}
+
+std::string CTxtSetup::FormatText() {
+  std::string out;
   WriteIndex index;
   writeIndex_ = &index;
-  bool& ok = index.ok;
-  auto line = [&](const CString& text) { ok = file.WriteLine(text) && ok; };
+  auto line = [&](const CString& text) { AddLine(out, text); };
   const CString separator = SeparatorLine();
   auto block = [&](const char* comment, const char* header) {
     line("\n");
@@ -131,14 +144,14 @@ bool CTxtSetup::Write(const CString& fileName) {
       bool wrote = false;
       for (const CString& name : newServices) {
         if (index.configWritten.count(name.Str()) != 0) continue;
-        WriteConfig(name, file, true, wrote);
+        WriteConfig(name, out, true, wrote);
         index.configWritten.insert(name.Str());
       }
       if (index.configWritten.count(key.Str()) == 0) {
-        WriteConfig(key, file, false, wrote);
+        WriteConfig(key, out, false, wrote);
         if (wrote) index.configWritten.insert(key.Str());
       }
-      WriteHardwareIds(key, file);
+      WriteHardwareIds(key, out);
       line("");
     };
     for (const auto& r : Scsi.Records()) group(r.Key, r.Description, "scsi");
@@ -147,31 +160,28 @@ bool CTxtSetup::Write(const CString& fileName) {
   }
 
   writeIndex_ = nullptr;
-  bool closed = file.Close();
-  return ok && closed;
+  return out;
 }
 
-void CTxtSetup::WriteConfig(const CString& name, CMyFileIO& file,
+void CTxtSetup::WriteConfig(const CString& name, std::string& out,
                             bool writeEmpty, bool& wrote) {
   wrote = false;
   if (Config.GetCount() == 0 || writeIndex_ == nullptr) return;
-  bool& ok = writeIndex_->ok;
   const std::vector<size_t>& mine = Lookup(writeIndex_->config, name);
   if (mine.empty() && !writeEmpty) return;
-  ok = file.WriteLine("\n") && ok;
-  ok = file.WriteLine("[Config." + name + "]") && ok;
-  for (size_t j : mine) ok = file.WriteLine(Config.Records()[j].Line) && ok;
+  AddLine(out, "\n");
+  AddLine(out, "[Config." + name + "]");
+  for (size_t j : mine) AddLine(out, Config.Records()[j].Line);
   wrote = true;
 }
 
-void CTxtSetup::WriteHardwareIds(const CString& key, CMyFileIO& file) {
+void CTxtSetup::WriteHardwareIds(const CString& key, std::string& out) {
   if (HardwareIds.GetCount() == 0 || writeIndex_ == nullptr) return;
   const std::vector<size_t>& mine = Lookup(writeIndex_->ids, key);
   if (mine.empty()) return;
-  bool& ok = writeIndex_->ok;
   const char* type =
       writeIndex_->scsiKeys.count(key.Str()) != 0 ? ".scsi" : ".computer";
-  ok = file.WriteLine("\n") && ok;
-  ok = file.WriteLine(CString("[HardwareIds") + type + "." + key + "]") && ok;
-  for (size_t j : mine) ok = file.WriteLine(HardwareIds.Records()[j].Line) && ok;
+  AddLine(out, "\n");
+  AddLine(out, CString("[HardwareIds") + type + "." + key + "]");
+  for (size_t j : mine) AddLine(out, HardwareIds.Records()[j].Line);
 }

@@ -1,0 +1,35 @@
+#include "CombinedTxtSetup.h"
+
+#include <utility>
+
+#include "CMyFileIO.h"
+
+bool CombinedTxtSetup::Exists() const {
+  return known_ || CMyFileIO::FileExists(path_);
+}
+
+CTxtSetup& CombinedTxtSetup::Fresh() {
+  if (!known_) {
+    model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
+    known_ = CMyFileIO::FileExists(path_);
+    written_.clear();
+    return *model_;
+  }
+  if (!written_.empty()) {
+    model_->ReadText(written_);
+    written_.clear();
+  }
+  model_->ReportRead();
+  return *model_;
+}
+
+bool CombinedTxtSetup::Commit() {
+  std::string text = model_->FormatText();
+  if (!CTxtSetup::WriteText(path_, text)) {
+    known_ = false;  // the old file is still there: read it next time
+    return false;
+  }
+  known_ = true;
+  written_ = std::move(text);
+  return true;
+}

@@ -1,0 +1,191 @@
+// The combined txtsetup file kept in memory must behave exactly as reading
+// it from disk for every driver does. Generated driver sets (colliding
+// component keys, shared services, OEMSETUP.INF files, PCI ids defined
+// twice, files and ids of no component, unused and repeated disks) run
+// through both: the plain sequence of file writes and reads, and
+// CombinedTxtSetup. Every file written, every message printed (at the level
+// that dumps each model) and every query answer must be the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CMyFileIO.h"
+#include "CTxtSetup.h"
+#include "CombinedTxtSetup.h"
+#include "TxtSetupTestUtil.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using txtsetup_test::PathIn;
+using txtsetup_test::Put;
+
+class Random {
+ public:
+  explicit Random(uint32_t seed) : x_(seed * 2654435761u + 1) {}
+  int Below(int n) {
+    x_ = x_ * 1103515245u + 12345u;
+    return int((x_ >> 8) % uint32_t(n));
+  }
+  template <typename T>
+  const T& Pick(const std::vector<T>& v) {
+    return v[size_t(Below(int(v.size())))];
+  }
+
+ private:
+  uint32_t x_;
+};
+
+// One driver's txtsetup.oem, drawn from small pools so that drivers meet.
+std::string DriverText(Random& r, int driver) {
+  const std::vector<std::string> keys = {"A", "B", "A2", "Raid", "raid"};
+  const std::vector<std::string> services = {"svc", "shared", "Svc", ""};
+  const std::vector<std::string> names = {"x.sys", "OEMSETUP.INF", "y.dll",
+                                          "z.cat", "oemsetup.inf", "w.sys"};
+  const std::vector<std::string> types = {"driver", "inf", "dll", "catalog",
+                                          "hal", "port"};
+  const std::vector<std::string> dirs = {"\\", "\\W2K", "\\W2K3", "."};
+  std::string t = "; driver " + std::to_string(driver) + "\n[Disks]\n";
+  int disks = 1 + r.Below(3);
+  for (int d = 1; d <= disks; ++d)
+    t += "d" + std::to_string(r.Below(4) == 0 ? 1 : d) + " = \"Disk " +
+         std::to_string(d) + "\", \\tag" + std::to_string(d) + ", " +
+         r.Pick(dirs) + "\n";
+  std::vector<std::string> scsi, computer;
+  t += "[scsi]\n";
+  for (int i = r.Below(3); i > 0; --i) {
+    scsi.push_back(r.Pick(keys));
+    t += scsi.back() + " = \"Adapter " + std::to_string(r.Below(3)) + "\"\n";
+  }
+  if (r.Below(3) == 0) {
+    t += "[Computer]\n";
+    computer.push_back(r.Below(2) ? "Hal" : r.Pick(keys));
+    t += computer.back() + " = \"Machine\"\n";
+  }
+  std::vector<std::string> all = scsi;
+  all.insert(all.end(), computer.begin(), computer.end());
+  all.push_back("Orphan");  // no component of that key
+  for (const std::string& key : all) {
+    if (r.Below(4) == 0) continue;
+    t += "[Files." + std::string(r.Below(2) ? "scsi." : "computer.") + key +
+         "]\n";
+    for (int i = 1 + r.Below(4); i > 0; --i) {
+      std::string service = r.Pick(services);
+      t += r.Pick(types) + " = d" + std::to_string(1 + r.Below(disks)) + ", " +
+           r.Pick(names) + (service.empty() ? "" : ", " + service) + "\n";
+    }
+    if (r.Below(2))
+      t += "[HardwareIds.scsi." + key + "]\nid = \"PCI\\VEN_10" +
+           std::to_string(r.Below(3)) + "&DEV_000" + std::to_string(r.Below(4)) +
+           (r.Below(3) == 0 ? "&SUBSYS_00011000" : "") + "\", \"" + key +
+           "\"\n";
+    if (r.Below(3) == 0)
+      t += "[Config." + (r.Below(2) ? key : r.Pick(services)) +
+           "]\nvalue = \"\", Tag, REG_DWORD, " + std::to_string(r.Below(9)) +
+           "\n";
+  }
+  return t;
+}
+
+// What a build does with one driver's model and the combined file.
+struct Step {
+  std::vector<bool> defined;  // IsPciIdDefined per hardware id line
+  bool checked = false;       // the PCI check ran (the file existed)
+  CString keys;
+  bool hasComputerKey = false;
+};
+
+void Query(CTxtSetup& model, const CTxtSetup& combined, Step& step) {
+  CString lines;
+  model.GetHardwareIds(lines);
+  for (const CString& line : lines.SplitFields(",;,"))
+    step.defined.push_back(combined.IsPciIdDefined(line));
+}
+
+void Record(const CTxtSetup& merged, const CString& descriptions, Step& step) {
+  merged.GetComponentKeys(descriptions, step.keys);
+  step.hasComputerKey = merged.HasComputerKey(step.keys);
+}
+
+// Runs the drivers through the plain file sequence (literal) or through
+// CombinedTxtSetup; returns the combined file after every driver, the
+// messages and the query answers, all in one text.
+std::string Build(const std::vector<std::string>& drivers, bool literal,
+                  int level) {
+  TempDir dir;
+  const CString combinedPath = PathIn(dir, "TxtSetup.oem");
+  const CString temporaryPath = PathIn(dir, "TxtSetup.$$$");
+  CombinedTxtSetup combined(combinedPath, "1.07", level);
+  std::string log;
+  testing::internal::CaptureStdout();
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    CTxtSetup model(Put(dir, "driver.oem", drivers[i]), "1.07", level);
+    Step step;
+    if (literal ? CMyFileIO::FileExists(combinedPath) : combined.Exists()) {
+      step.checked = true;
+      if (literal) {
+        CTxtSetup existing(combinedPath, "1.07", level);
+        Query(model, existing, step);
+      } else {
+        Query(model, combined.Fresh(), step);
+      }
+    }
+    CString descriptions;
+    model.GetDescriptions(descriptions);
+    if (literal) {
+      EXPECT_TRUE(model.Write(temporaryPath));
+      CTxtSetup merged(combinedPath, "1.07", level);
+      merged.Merge(temporaryPath);
+      EXPECT_TRUE(merged.Write());
+      Record(merged, descriptions, step);
+    } else {
+      CTxtSetup& merged = combined.Fresh();
+      merged.MergeText(model.FormatText());
+      EXPECT_TRUE(combined.Commit());
+      Record(merged, descriptions, step);
+    }
+    log += "driver " + std::to_string(i) + (step.checked ? " checked" : "") +
+           " keys=" + step.keys.Str() +
+           (step.hasComputerKey ? " manual" : "") + " defined=";
+    for (bool d : step.defined) log += d ? '1' : '0';
+    log += "\n" + ReadFile(dir / "TxtSetup.oem");
+  }
+  return log + testing::internal::GetCapturedStdout();
+}
+
+TEST(CombinedEquivalenceTest, GeneratedSetsGiveTheSameFilesMessagesAndAnswers) {
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    Random r(seed);
+    std::vector<std::string> drivers;
+    for (int n = 1 + r.Below(6); n > 0; --n)
+      drivers.push_back(DriverText(r, int(drivers.size())));
+    // Every tenth set at the level that dumps each model read and merged.
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+  }
+}
+
+// A set whose drivers were all read before this build: an old combined file
+// is read once and then kept like one the build wrote.
+TEST(CombinedEquivalenceTest, AnOldCombinedFileIsReadAndThenKept) {
+  TempDir dir;
+  Random r(7);
+  const std::string old = DriverText(r, 0);
+  Put(dir, "TxtSetup.oem", old);
+  CombinedTxtSetup combined(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+  ASSERT_TRUE(combined.Exists());
+  CTxtSetup expected(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+  CTxtSetup& fresh = combined.Fresh();
+  EXPECT_EQ(fresh.FormatText(), expected.FormatText());
+  // Once written, the model given next is the file read back.
+  ASSERT_TRUE(combined.Commit());
+  CTxtSetup reread(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+  EXPECT_EQ(combined.Fresh().FormatText(), reread.FormatText());
+}
+
+}  // namespace
