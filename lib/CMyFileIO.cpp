@@ -61,13 +61,9 @@ bool CMyFileIO::ReadLine(CString& line) {
 
 bool CMyFileIO::ReadAll(std::string& text) {
   if (!open_) return false;
-  for (;;) {
-    int c = stream_->ReadChar();
-    if (c < 0) break;
-    text += static_cast<char>(c);
-  }
+  bool ok = stream_->ReadRest(text);
   eof_ = true;
-  return !stream_->Failed();
+  return ok;
 }
 
 bool CMyFileIO::IsEof() const { return open_ ? eof_ : true; }
