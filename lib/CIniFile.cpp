@@ -78,7 +78,9 @@ CIniFile::CIniFile(const CString& fileName) : fileName_(fileName) {
 
 CIniFile::~CIniFile() { Save(); }
 
-bool CIniFile::FileExists() const { return CMyFileIO::FileExists(fileName_); }
+bool CIniFile::FileExists() const {
+  return openedOwnFile_ || CMyFileIO::FileExists(fileName_);
+}
 
 CString CIniFile::GetValue(const CString& section, const CString& item) {
   return GetValue(section, item, CString());
@@ -121,6 +123,7 @@ bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
 bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
+  openedOwnFile_ = false;
   const CString newLine = item.IsEmpty() ? value : item + " = " + value;
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
@@ -189,6 +192,7 @@ bool CIniFile::Load(const CString& fileName) {
   auto text = std::make_unique<std::string>();
   file.ReadAll(*text);
   file.Close();
+  openedOwnFile_ = fileName == fileName_;
   if (text->find('\0') != std::string::npos) {
     // The model holds no NUL: the bytes are dropped and remembered.
     hadNul_ = true;
@@ -215,6 +219,7 @@ bool CIniFile::Load(const CString& fileName) {
 }
 
 bool CIniFile::Write(const CString& fileName) {
+  openedOwnFile_ = false;
   CMyFileIO file;
   if (!file.Open(fileName, "w+")) return false;
   std::string block;
@@ -236,6 +241,7 @@ bool CIniFile::AddLine(const CString& text) {
 }
 
 bool CIniFile::InsertLine(size_t before, std::string_view text) {
+  openedOwnFile_ = false;
   // A text of its own is made only for a line that is not blank. The
   // library's out-of-memory handler is set aside for the record so that a
   // failure arrives here, is reported, and the caller goes on without the

@@ -94,6 +94,9 @@ class CIniFile {
 
   bool modified_ = false;
   bool hadNul_ = false;
+  // Load opened the model's own file and nothing has been changed or
+  // written since: the file is known to exist without asking again.
+  bool openedOwnFile_ = false;
   CString fileName_;
   CString lastValue_;
   std::vector<Line> lines_;
