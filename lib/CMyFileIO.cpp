@@ -225,20 +225,19 @@ int CMyFileIO::CompareVersions(const CString& a, const CString& b) {
 
 namespace {
 
-// Lists the entries of dir that are (wantDirectories) or are not
-// directories, as a comma-separated field list in enumeration order.
-bool ListEntries(const CString& dir, CString& list, bool wantDirectories) {
-  list.Empty();
+// Splits the entries of dir into the field lists of files (everything that
+// is no directory) and of directories (a link to one included), each in
+// enumeration order; either list may be null.
+bool ListEntries(const CString& dir, CString* files, CString* directories) {
+  if (files != nullptr) files->Empty();
+  if (directories != nullptr) directories->Empty();
   if (dir.IsEmpty()) return false;
-  std::vector<std::string> names;
-  if (!platform::ListDirectory(dir.Str(), names)) return false;
-  for (const std::string& name : names) {
-    if (name == "." || name == "..") continue;
-    CString full = dir;
-    CString entry(std::string_view{name});
-    full.AppendPath(entry);
-    if (platform::IsDirectory(full.Str()) == wantDirectories)
-      list.AppendField(entry, ",");
+  std::vector<platform::Entry> entries;
+  if (!platform::ListEntriesRaw(dir.Str(), entries)) return false;
+  for (const platform::Entry& e : entries) {
+    CString* list =
+        e.type == platform::EntryType::kDirectory ? directories : files;
+    if (list != nullptr) list->AppendField(CString(std::string_view{e.name}), ",");
   }
   return true;
 }
@@ -246,9 +245,14 @@ bool ListEntries(const CString& dir, CString& list, bool wantDirectories) {
 }  // namespace
 
 bool CMyFileIO::GetSubdirectories(const CString& dir, CString& list) {
-  return ListEntries(dir, list, true);
+  return ListEntries(dir, nullptr, &list);
 }
 
 bool CMyFileIO::GetFiles(const CString& dir, CString& list) {
-  return ListEntries(dir, list, false);
+  return ListEntries(dir, &list, nullptr);
+}
+
+bool CMyFileIO::GetEntries(const CString& dir, CString& files,
+                           CString& subdirectories) {
+  return ListEntries(dir, &files, &subdirectories);
 }

@@ -58,6 +58,10 @@ class CMyFileIO {
   static int CompareVersions(const CString& a, const CString& b);
   static bool GetSubdirectories(const CString& dir, CString& list);
   static bool GetFiles(const CString& dir, CString& list);
+  // GetFiles and GetSubdirectories from one listing of dir, the type of
+  // each entry taken from the listing.
+  static bool GetEntries(const CString& dir, CString& files,
+                         CString& subdirectories);
 
  private:
   bool open_ = false;

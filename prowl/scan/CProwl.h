@@ -30,6 +30,9 @@ class CProwl {
   int ScanSingleDriver();
   void ScanDirectory(const CString& directory, CDInfo& info);
   void ScanFiles(const CString& directory, CDInfo& info);
+  // ExamineFile on each name of the field list files, in order.
+  void ExamineFiles(const CString& directory, const CString& files,
+                    CDInfo& info);
   void ExamineFile(const CString& path, CDInfo& info);
   int GetOsScore(const CString& text) const;
   int WriteDriverInfo(const CString& fileName, const CDInfo& info);

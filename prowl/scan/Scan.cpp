@@ -100,9 +100,13 @@ void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
       return;
     walkStack_.push_back(identity);
   }
-  ScanFiles(directory, info);
-  CString list;
-  for (const CString& name : SortedSubdirectories(directory, list)) {
+  // One listing gives both the files, examined in enumeration order, and
+  // the subdirectories, walked sorted.
+  CString files, subdirectories;
+  CMyFileIO::GetEntries(directory, files, subdirectories);
+  ExamineFiles(directory, files, info);
+  subdirectories.SortFields(",");
+  for (const CString& name : subdirectories.SplitFields(",")) {
     CString sub = directory;
     sub.AppendPath(name);
     ScanDirectory(sub, info);
@@ -113,7 +117,12 @@ void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
 void CProwl::ScanFiles(const CString& directory, CDInfo& info) {
   CString list;
   CMyFileIO::GetFiles(directory, list);
-  for (const CString& name : list.SplitFields(",")) {
+  ExamineFiles(directory, list, info);
+}
+
+void CProwl::ExamineFiles(const CString& directory, const CString& files,
+                          CDInfo& info) {
+  for (const CString& name : files.SplitFields(",")) {
     CString file = directory;
     file.AppendPath(name);
     ExamineFile(file, info);
