@@ -3,58 +3,76 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kMaxMessage = 515;
 
-std::string Compose(unsigned category, const std::string& detail) {
-  std::string m = "\n";
+// The message is composed in a fixed buffer: a report of exhausted memory
+// must not need memory itself.
+class Message {
+ public:
+  void Add(std::string_view text) {
+    size_t n = std::min(text.size(), kMaxMessage - size_);
+    std::memcpy(text_ + size_, text.data(), n);
+    size_ += n;
+    text_[size_] = '\0';
+  }
+  const char* Text() const { return text_; }
+
+ private:
+  char text_[kMaxMessage + 1] = {};
+  size_t size_ = 0;
+};
+
+void Compose(unsigned category, std::string_view detail, Message& m) {
+  m.Add("\n");
   switch (category) {
-    case 1: m += "General System Error\n\n"; m += detail; break;
-    case 2: m += "General Program Error\n\n"; m += detail; break;
-    case 3: m += detail; break;
-    case 4:
-      m += "Memory Allocation Error\n\n";
-      m += "Not enough memory is available for this application.\n\n";
-      m += "Please close some programs to free up memory and try running\n";
-      m += "this application again.\n\n";
-      m += detail;
+    case CErrorHandler::kSystemError: m.Add("General System Error\n\n"); m.Add(detail); break;
+    case CErrorHandler::kProgramError: m.Add("General Program Error\n\n"); m.Add(detail); break;
+    case CErrorHandler::kOwnWords: m.Add(detail); break;
+    case CErrorHandler::kMemoryError:
+      m.Add("Memory Allocation Error\n\n");
+      m.Add("Not enough memory is available for this application.\n\n");
+      m.Add("Please close some programs to free up memory and try running\n");
+      m.Add("this application again.\n\n");
+      m.Add(detail);
       break;
-    case 5: m += "File Open Error\n\nUnable to open file...\n\n"; m += detail; break;
-    case 6: m += "File Read Error\n\nUnable to read from file...\n\n"; m += detail; break;
-    case 7: m += "File Write Error\n\nUnable to write to file...\n\n"; m += detail; break;
-    case 8: m += "File Close Error\n\nUnable to close file...\n\n"; m += detail; break;
-    case 9:
-      m += "Parse Error\n\nUnable to parse data file...\n\n";
+    case CErrorHandler::kOpenError: m.Add("File Open Error\n\nUnable to open file...\n\n"); m.Add(detail); break;
+    case CErrorHandler::kReadError: m.Add("File Read Error\n\nUnable to read from file...\n\n"); m.Add(detail); break;
+    case CErrorHandler::kWriteError: m.Add("File Write Error\n\nUnable to write to file...\n\n"); m.Add(detail); break;
+    case CErrorHandler::kCloseError: m.Add("File Close Error\n\nUnable to close file...\n\n"); m.Add(detail); break;
+    case CErrorHandler::kParseError:
+      m.Add("Parse Error\n\nUnable to parse data file...\n\n");
       if (!detail.empty()) {
-        m += detail;
-        m += "\n\n";
+        m.Add(detail);
+        m.Add("\n\n");
       }
-      m += "The data file may not be in the correct format ";
-      m += "or it may be corrupt.\n\n";
+      m.Add("The data file may not be in the correct format ");
+      m.Add("or it may be corrupt.\n\n");
       break;
-    case 10: m += "TCP/IP Error\n\n"; m += detail; break;
+    case CErrorHandler::kNetworkError: m.Add("TCP/IP Error\n\n"); m.Add(detail); break;
     default: break;
   }
-  if (m.size() > kMaxMessage) m.resize(kMaxMessage);
-  return m;
 }
 
 }  // namespace
 
 void CErrorHandler::Report(int action, unsigned category, const CString& detail) {
-  std::string message = Compose(category, detail.Str());
+  Message message;
+  Compose(category, detail.View(), message);
   std::fflush(stdout);
-  std::fprintf(stderr, "\n%s\n", message.c_str());
+  std::fprintf(stderr, "\n%s\n", message.Text());
   std::fflush(stderr);
-  if (action == 2) {
+  if (action == kAsk) {
     std::fputs("\nContinue anyway? ", stderr);
     std::fflush(stderr);
     char answer = 0, second = 0;
     std::cin >> answer >> second;
-    if (answer != 'y' && answer != 'Y') action = 0;
+    if (answer != 'y' && answer != 'Y') action = kExit;
   }
-  if (action == 0) std::exit(1);
+  if (action == kExit) std::exit(1);
 }

@@ -1,15 +1,32 @@
 // CErrorHandler: error reports by category on the standard error stream.
 //
 // Report composes "\n" + the category's texts + detail (at most 515
-// characters), writes it as "\n%s\n" to stderr, then acts: 0 ends the
-// program with exit code 1; 2 asks "Continue anyway? " and ends the program
-// unless the answer starts with y/Y; every other action returns.
+// characters), writes it as "\n%s\n" to stderr, then acts: kExit ends the
+// program with exit code 1; kAsk asks "Continue anyway? " and ends the
+// program unless the answer starts with y/Y; kContinue returns. A report
+// allocates nothing, so it can tell of an exhausted memory too.
 #pragma once
 
 #include "CString.h"
 
 class CErrorHandler {
  public:
+  // What the program does after the report.
+  enum Action { kExit = 0, kContinue = 1, kAsk = 2 };
+  // The kinds of error, each with its own heading.
+  enum Category : unsigned {
+    kSystemError = 1,
+    kProgramError = 2,
+    kOwnWords = 3,
+    kMemoryError = 4,
+    kOpenError = 5,
+    kReadError = 6,
+    kWriteError = 7,
+    kCloseError = 8,
+    kParseError = 9,
+    kNetworkError = 10,
+  };
+
   CErrorHandler() = default;
   virtual ~CErrorHandler() = default;
 

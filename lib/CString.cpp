@@ -13,10 +13,17 @@
 namespace {
 
 // A failed allocation anywhere ends the program with the memory report,
-// as the string class's own allocations must.
+// as the string class's own allocations must. The report allocates
+// nothing, and its detail exists before memory runs out.
+const CString& OutOfMemoryDetail() {
+  static const CString detail("CString::CreateCharString");
+  return detail;
+}
+const CString& kOutOfMemoryDetail = OutOfMemoryDetail();
 void OnOutOfMemory() {
   std::set_new_handler(nullptr);
-  CErrorHandler().Report(0, 4, "CString::CreateCharString");
+  CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
+                         kOutOfMemoryDetail);
 }
 const bool kNewHandlerInstalled = (std::set_new_handler(&OnOutOfMemory), true);
 

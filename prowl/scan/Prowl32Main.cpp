@@ -1,11 +1,22 @@
 // Entry point of the driver scan tool.
 #include <memory>
+#include <new>
 
+#include "CErrorHandler.h"
 #include "CProwl.h"
 
 int main(int argc, char** argv) {
-  auto prowl = std::make_unique<CProwl>();
-  int result = prowl->Run(argc, argv);
-  prowl.reset();
-  return result;
+  // Exhausted memory ends the run with the memory report and exit code 1,
+  // never with an uncaught exception. The detail is made before it is needed.
+  static const CString kDetail("CString::CreateCharString");
+  try {
+    auto prowl = std::make_unique<CProwl>();
+    int result = prowl->Run(argc, argv);
+    prowl.reset();
+    return result;
+  } catch (const std::bad_alloc&) {
+    CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
+                           kDetail);
+  }
+  return 1;
 }
