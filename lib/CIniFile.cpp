@@ -63,7 +63,8 @@ bool ReportingAllocation(Body body) {
     body();
   } catch (const std::bad_alloc&) {
     std::set_new_handler(handler);
-    CErrorHandler().Report(1, 4, "IniFile.AddLine()");
+    CErrorHandler().Report(CErrorHandler::kContinue,
+                           CErrorHandler::kMemoryError, "IniFile.AddLine()");
     return false;
   }
   std::set_new_handler(handler);
@@ -188,11 +189,20 @@ bool CIniFile::Save() {
 
 bool CIniFile::Load(const CString& fileName) {
   CMyFileIO file;
-  if (!file.Open(fileName, "r")) return false;
+  if (!file.Open(fileName, "r")) {
+    loadStatus_ = CMyFileIO::IsUnopenableFile(fileName) ? LoadStatus::kReadError
+                                                        : LoadStatus::kMissing;
+    return false;
+  }
   auto text = std::make_unique<std::string>();
-  file.ReadAll(*text);
+  const bool whole = file.ReadAll(*text);
   file.Close();
   openedOwnFile_ = fileName == fileName_;
+  // What was read before an error is not the file: the model stays empty.
+  if (!whole) {
+    loadStatus_ = LoadStatus::kReadError;
+    return false;
+  }
   if (text->find('\0') != std::string::npos) {
     // The model holds no NUL: the bytes are dropped and remembered.
     hadNul_ = true;
@@ -206,8 +216,11 @@ bool CIniFile::Load(const CString& fileName) {
   if (!ReportingAllocation([&] {
         lines_.reserve(lines_.size() + count);
         texts_.push_back(std::move(text));
-      }))
+      })) {
+    loadStatus_ = LoadStatus::kNoMemory;
     return false;
+  }
+  loadStatus_ = LoadStatus::kLoaded;
   while (p < end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
     const char* next = lf ? lf + 1 : end;

@@ -59,6 +59,15 @@ class CIniFile {
     const std::vector<Line>& lines_;
   };
 
+  // How the last Load went. A model whose file could not be read to its end
+  // does not hold the file and must never be written over it.
+  enum class LoadStatus {
+    kLoaded,     // every line of the file is in the model
+    kMissing,    // no file is at the path: an empty model
+    kReadError,  // the file is there but could not be opened or read whole
+    kNoMemory,   // the lines could not be allocated (already reported)
+  };
+
   explicit CIniFile(const CString& fileName);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
@@ -73,7 +82,9 @@ class CIniFile {
   bool SetValue(const CString& text, bool allowDuplicate, bool saveNow);
   // Writes the file if modified; returns true while changes are unsaved.
   bool Save();
+  // Reads fileName into the model; true if every line was read.
   bool Load(const CString& fileName);
+  LoadStatus GetLoadStatus() const { return loadStatus_; }
   // Rewrites the file whole by safe replacement; true if every line and the
   // commit succeeded (the old file is unchanged otherwise).
   bool Write(const CString& fileName);
@@ -97,6 +108,7 @@ class CIniFile {
   // Load opened the model's own file and nothing has been changed or
   // written since: the file is known to exist without asking again.
   bool openedOwnFile_ = false;
+  LoadStatus loadStatus_ = LoadStatus::kMissing;
   CString fileName_;
   CString lastValue_;
   std::vector<Line> lines_;

@@ -25,6 +25,7 @@ bool CMyFileIO::Open(const CString& mode) {
   eof_ = false;
   writeFailed_ = false;
   sawNul_ = false;
+  readFailed_ = false;
   return open_;
 }
 
@@ -37,6 +38,12 @@ bool CMyFileIO::Close() {
   return ok;
 }
 
+void CMyFileIO::Abandon() {
+  open_ = false;
+  eof_ = false;
+  stream_.reset();  // a write stream dropped uncommitted removes its temporary
+}
+
 bool CMyFileIO::ReadLine(CString& line) {
   line.Empty();
   if (!open_) return false;
@@ -45,6 +52,7 @@ bool CMyFileIO::ReadLine(CString& line) {
     int c = stream_->ReadChar();
     if (c < 0) {
       eof_ = true;
+      if (stream_->Failed()) readFailed_ = true;
       break;
     }
     if (c == 0) {
@@ -120,6 +128,34 @@ bool CMyFileIO::FileExists(const CString& path) {
   if (!f) return false;
   f->Close();
   return true;
+}
+
+bool CMyFileIO::IsUnopenableFile(const CString& path) {
+  if (path.IsEmpty()) return false;
+  const std::string p = path.Str();
+  int64_t seconds = 0;  // a time can be read of anything that is there
+  return platform::GetCreationTime(p, seconds) && !platform::IsDirectory(p) &&
+         !platform::IsLink(p) && !FileExists(path);
+}
+
+CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path) {
+  TextBytes bytes;
+  if (path.IsEmpty()) return bytes;
+  std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
+  if (!f) return bytes;
+  bytes.opened = true;
+  bool afterCtrlZ = false;
+  for (int c = f->ReadChar(); c >= 0; c = f->ReadChar()) {
+    if (c == 0) bytes.nul = true;
+    if (c == 0x1A) {
+      afterCtrlZ = true;
+    } else if (afterCtrlZ && c != '\r' && c != '\n' && c != ' ' && c != '\t') {
+      bytes.dataAfterEnd = true;
+    }
+  }
+  bytes.failed = f->Failed();
+  f->Close();
+  return bytes;
 }
 
 bool CMyFileIO::RemoveFile(const CString& path) {

@@ -27,8 +27,13 @@ class CMyFileIO {
   bool Open(const CString& fileName, const CString& mode);
   bool Open(const CString& mode);  // empty mode means "r"
   bool Close();                    // false if not open or the close failed
+  // Closes without committing a write: the target stays as it was.
+  void Abandon();
   bool ReadLine(CString& line);    // up to and including the line feed
   bool IsEof() const;
+  // True when a read since the last Open failed with an error: the file
+  // was not read to its end, though ReadLine stopped as at the end.
+  bool ReadFailed() const { return readFailed_; }
   // True when a ReadLine since the last Open met a NUL byte; NUL bytes are
   // dropped from the lines.
   bool SawNul() const { return sawNul_; }
@@ -49,6 +54,22 @@ class CMyFileIO {
 
   // File-system operations.
   static bool FileExists(const CString& path);
+  // True if a file is at path that cannot be opened for reading: something
+  // is there that is neither a directory nor a link (a dangling link counts
+  // as missing). Lets a caller tell a missing file from an unreadable one.
+  static bool IsUnopenableFile(const CString& path);
+
+  // What the bytes of a file show about it as a text file. A text read
+  // drops NUL bytes and ends at a Ctrl-Z, so it cannot tell; the bytes can.
+  struct TextBytes {
+    bool opened = false;  // the file opened for reading
+    bool failed = false;  // a read failed before the end
+    bool nul = false;     // a NUL byte is in it
+    // A Ctrl-Z is followed by a byte other than Ctrl-Z, CR, LF, blank or
+    // tab: the text read ends before data that the file holds.
+    bool dataAfterEnd = false;
+  };
+  static TextBytes InspectTextBytes(const CString& path);
   static bool RemoveFile(const CString& path);
   // Byte copy of source onto target by safe replacement: true only when both
   // files opened and every read, write and the final rename succeeded; a
@@ -68,6 +89,7 @@ class CMyFileIO {
   bool eof_ = true;
   bool writeFailed_ = false;
   bool sawNul_ = false;
+  bool readFailed_ = false;
   std::unique_ptr<platform::File> stream_;
   CString fileName_;
 };

@@ -58,21 +58,41 @@ int CQuillet::Run(int argc, const char* const* argv) {
 int CQuillet::WriteMode() {
   if (NewFile) CMyFileIO::RemoveFile(FileName);  // a failure is not reported
 
+  // The line model cannot hold NUL bytes (a UTF-16 file, a binary file) nor
+  // what follows a Ctrl-Z that ends the text: rewriting such a file would
+  // destroy it, so it is left alone. With "/N" the caller asked for the file
+  // to be replaced, so nothing is refused; a file that could not be deleted
+  // then fails like any other save.
+  if (!NewFile) {
+    const CMyFileIO::TextBytes bytes = CMyFileIO::InspectTextBytes(FileName);
+    if (bytes.failed) return ReadError();
+    if (bytes.nul || bytes.dataAfterEnd) {
+      PrintLine("Error:  file is not a text INI file:  " + FileName);
+      return kFailed;
+    }
+  }
+
   CIniFile ini(FileName);
-  // The line model cannot hold NUL bytes (a UTF-16 file, a binary file):
-  // rewriting such a file would destroy it, so it is left alone. With "/N"
-  // the caller asked for the file to be replaced, so nothing is refused; a
-  // file that could not be deleted then fails like any other save.
-  if (!NewFile && ini.HadNulBytes()) {
-    PrintLine("Error:  file is not a text INI file:  " + FileName);
-    return 2;
+  // A model that does not hold the whole file is never saved over it.
+  switch (ini.GetLoadStatus()) {
+    case CIniFile::LoadStatus::kReadError:
+      return ReadError();
+    case CIniFile::LoadStatus::kNoMemory:
+      return kOutOfMemory;  // the memory report is printed
+    default:
+      break;
   }
   ini.SetValue(Section, Item, Value, false, false);
   if (ini.Save()) {
     PrintLine("Error writing to file:  " + FileName);
-    return 2;
+    return kFailed;
   }
   return 0;
+}
+
+int CQuillet::ReadError() const {
+  PrintLine("Error reading file:  " + FileName);
+  return kFailed;
 }
 
 int CQuillet::ReadMode() {
@@ -84,7 +104,7 @@ int CQuillet::ReadMode() {
   CMyFileIO batch;
   if (!batch.Open(batchPath, "w+")) {
     PrintLine("Error opening file:  " + batchPath);
-    return 2;
+    return kFailed;
   }
 
   const CString header[] = {
@@ -111,10 +131,20 @@ int CQuillet::ReadMode() {
   int result = 0;
   if (ok) {
     CIniFile ini(FileName);
-    if (!ini.FileExists()) {
+    const CIniFile::LoadStatus status = ini.GetLoadStatus();
+    if (status == CIniFile::LoadStatus::kNoMemory) {
+      // Nothing is saved: the batch file stays as it was.
+      batch.Abandon();
+      return kOutOfMemory;
+    }
+    if (status == CIniFile::LoadStatus::kReadError) {
+      // A value read from part of the file could be the wrong one: the
+      // batch file keeps its header only.
+      result = ReadError();
+    } else if (!ini.FileExists()) {
       // The batch file keeps its header; the caller sees exit code 5.
       PrintLine("File not found:  " + FileName);
-      result = 5;
+      result = kNotFound;
     } else {
       CString value = ini.GetValue(Section, Item);
       ok = batch.WriteLine("Set " + Variable + "=" + EscapeBatchValue(value)) &&
@@ -123,7 +153,7 @@ int CQuillet::ReadMode() {
   }
   if (!batch.Close() || !ok) {
     PrintLine("Error writing to file:  " + batchPath);
-    return 2;
+    return kFailed;
   }
   return result;
 }

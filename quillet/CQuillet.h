@@ -10,7 +10,8 @@ class CQuillet {
  public:
   CQuillet();
 
-  // The whole run; the result is the process exit code (0, 1, 2 or 5).
+  // The whole run; the result is the process exit code (0, 1, 2 or 5). An
+  // INI file that is there but cannot be read whole is never written over.
   int Run(int argc, const char* const* argv);
   // 0 ready, 1 parameter error (the parse failed, or "/E:" and "/N" were
   // both given).
@@ -38,6 +39,13 @@ class CQuillet {
   CString BatchFile;
 
  private:
+  // Exit codes besides 0 and the parameter error 1.
+  static constexpr int kOutOfMemory = 1;  // the INI file could not be loaded
+  static constexpr int kFailed = 2;       // a file could not be read or written
+  static constexpr int kNotFound = 5;     // read mode: no INI file
+
   int WriteMode();
   int ReadMode();
+  // "Error reading file:  " and the INI file's name; the result kFailed.
+  int ReadError() const;
 };

@@ -16,14 +16,15 @@ CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
 
 void CTxtSetup::Read(const CString& fileName) {
   // One read of the file serves all six passes.
-  oem_reader::ReadAllSections(fileName, Disks, Scsi, Computer, Files, Config,
-                              HardwareIds);
+  ReadError = !oem_reader::ReadAllSections(fileName, Disks, Scsi, Computer,
+                                           Files, Config, HardwareIds);
   RenumberDisks(Disks, Files, 1);
   RenameOemSetupInf(Files, Disks);
   ReportRead();
 }
 
 void CTxtSetup::ReadText(const std::string& text) {
+  ReadError = false;
   Disks.Clear();
   Scsi.Clear();
   Computer.Clear();

@@ -96,6 +96,9 @@ class CTxtSetup {
   COemHardwareIds HardwareIds;
   COemConfig Config;
   int VerboseLevel;
+  // True when the last Read or Merge met a file that is there but could not
+  // be read to its end; the model then misses what was not read.
+  bool ReadError = false;
 
  private:
   void WriteConfig(const CString& name, std::string& out, bool writeEmpty,

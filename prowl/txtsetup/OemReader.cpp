@@ -90,13 +90,21 @@ void MultiPass(const std::vector<CString>& lines, std::string_view word,
 
 }  // namespace
 
-std::vector<CString> ReadDataLines(const CString& fileName) {
+std::vector<CString> ReadDataLines(const CString& fileName, bool* readError) {
+  bool failed = false;
+  std::vector<CString> lines;
   CMyFileIO file;
-  if (!file.Open(fileName, "r")) return {};
-  std::string text;
-  file.ReadAll(text);
-  file.Close();
-  return DataLines(std::move(text));
+  if (!file.Open(fileName, "r")) {
+    failed = CMyFileIO::IsUnopenableFile(fileName);
+  } else {
+    std::string text;
+    failed = !file.ReadAll(text);
+    file.Close();
+    // Part of a file is not the file: none of it is taken.
+    if (!failed) lines = DataLines(std::move(text));
+  }
+  if (readError != nullptr) *readError = failed;
+  return lines;
 }
 
 std::vector<CString> DataLines(std::string text) {
@@ -162,11 +170,13 @@ void PassConfig(const std::vector<CString>& lines, COemConfig& config) {
             });
 }
 
-void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
+bool ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
                      COemComputer& computer, COemFiles& files,
                      COemConfig& config, COemHardwareIds& ids) {
-  AllSections(ReadDataLines(fileName), disks, scsi, computer, files, config,
-              ids);
+  bool readError = false;
+  AllSections(ReadDataLines(fileName, &readError), disks, scsi, computer,
+              files, config, ids);
+  return !readError;
 }
 
 void AllSections(const std::vector<CString>& lines, COemDisks& disks,

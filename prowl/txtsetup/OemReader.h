@@ -19,7 +19,10 @@
 namespace oem_reader {
 
 // The data lines of fileName in order; none if it cannot be opened.
-std::vector<CString> ReadDataLines(const CString& fileName);
+// readError (when given) is set when the file is there but cannot be opened
+// or read to its end; the lines then hold none of it.
+std::vector<CString> ReadDataLines(const CString& fileName,
+                                   bool* readError = nullptr);
 // The data lines of text, taken as reading a file that holds it in text
 // mode would give them: a Ctrl-Z ends it, NUL bytes are dropped.
 std::vector<CString> DataLines(std::string text);
@@ -34,8 +37,9 @@ void PassHardwareIds(const std::vector<CString>& lines, COemHardwareIds& ids);
 void PassConfig(const std::vector<CString>& lines, COemConfig& config);
 
 // One read of fileName and all six passes, in the reader's order: disks,
-// scsi, computer, files, config, hardware ids.
-void ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
+// scsi, computer, files, config, hardware ids. False when the file is there
+// but could not be read to its end (the lists then get nothing of it).
+bool ReadAllSections(const CString& fileName, COemDisks& disks, COemScsi& scsi,
                      COemComputer& computer, COemFiles& files,
                      COemConfig& config, COemHardwareIds& ids);
 // The six passes over lines already read.

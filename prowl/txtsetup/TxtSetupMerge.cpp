@@ -71,10 +71,11 @@ void AppendCopies(List& target, const List& source) {
 }  // namespace
 
 void CTxtSetup::Merge(const CString& fileName) {
-  MergeLines(oem_reader::ReadDataLines(fileName));
+  MergeLines(oem_reader::ReadDataLines(fileName, &ReadError));
 }
 
 void CTxtSetup::MergeText(const std::string& text) {
+  ReadError = false;
   MergeLines(oem_reader::DataLines(text));
 }
 

@@ -173,7 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BinaryCase{"Utf16", std::string(kUtf16, sizeof kUtf16 - 1)},
         BinaryCase{"NulInsideTextLine",
-                   std::string("[Boot]\r\nA = 1\0\r\n", 16)}),
+                   std::string("[Boot]\r\nA = 1\0\r\n", 16)},
+        // A text read ends at the Ctrl-Z; the bytes after it are still there.
+        BinaryCase{"SectionAfterCtrlZ",
+                   "[A]\r\nk = 1\r\n\x1a[B]\r\nm = 2\r\n"},
+        BinaryCase{"NulAfterCtrlZ", std::string("[Boot]\r\nA = 1\r\n\x1a\0", 17)},
+        BinaryCase{"LetterAfterCtrlZAndBlanks", "[Boot]\r\n\x1a \t\r\nx"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A Ctrl-Z followed only by Ctrl-Z, CR, LF, blanks or tabs ends a text
+// file as usual: nothing is lost, so the file is rewritten without them.
+TEST(QuilletCtrlZ, EndOfTextMarksAreNoReasonToRefuse) {
+  const char* const tails[] = {"\x1a", "\x1a\x1a", "\x1a\r\n", "\x1a \t", "\x1a\r\x1a\n"};
+  for (const char* tail : tails) {
+    SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+    TempDir dir;
+    WriteFile(dir / "x.ini", std::string("[Boot]\r\nA = 1\r\n") + tail);
+    auto r = Quillet(dir, {"x.ini", "/S:Boot", "/I:B", "/V:2"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir / "x.ini"), "[Boot]\r\nA = 1\r\nB = 2\r\n");
+  }
+}
 
 }  // namespace
