@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CCLParams.h"
+#include "Platform.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ void CProwl::Message(const CString& text, int level) const {
   std::fputs(text, stdout);
   std::fputs("\n", stdout);
   std::fflush(stdout);
+}
+
+void CProwl::ReportUnreadable(const CString& path) const {
+  Message("Error   Unable to read file: " + path + "\n", 1);
 }
 
 int CProwl::ParseParameters(int argc, const char* const* argv) {
@@ -125,6 +130,7 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
       }
     } else {
       TextmodePath = TextmodePath.GetFullPath();
+      if (TextmodePath.IsEmpty()) return 4;
     }
   }
   return 0;
@@ -190,13 +196,24 @@ int CProwl::Run(int argc, const char* const* argv) {
     auto take = [&result](int r) {
       if (result == 0) result = r;
     };
-    if (ScanSingle)
+    // A tree without drivers builds nothing, so that a mistyped driver
+    // path never wipes the textmode set that is there.
+    bool drivers = true;
+    if (ScanSingle) {
       take(ScanSingleDriver());
-    else if (CombineOnly)
+    } else if (CombineOnly) {
       take(CombineDriverInfo());
-    else if (ScanOnly || !TextmodeOnly)
-      take(ScanAllDrivers());
-    if (!CombineOnly && !TextmodePath.IsEmpty()) take(BuildTextmodeDrivers());
+    } else if (ScanOnly || !TextmodeOnly) {
+      const int scanned = ScanAllDrivers();
+      take(scanned);
+      drivers = scanned != kNoDrivers;
+    } else if (!platform::IsDirectory(DriverPath.Str())) {
+      Message("\nNo drivers found in " + DriverPath, 1);
+      take(kNoDrivers);
+      drivers = false;
+    }
+    if (!CombineOnly && !TextmodePath.IsEmpty() && drivers)
+      take(BuildTextmodeDrivers());
   }
 
   if (VerboseLevel > 0) {

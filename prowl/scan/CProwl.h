@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "CString.h"
 
@@ -24,10 +24,20 @@ class CProwl {
   int ParseParameters(int argc, const char* const* argv);
   // Prints text and a line end on stdout when VerboseLevel >= level.
   void Message(const CString& text, int level) const;
+  // The result of an operation that met a file it could not read to its
+  // end, and the message that tells of it (at level 1, with an empty line
+  // after it).
+  static constexpr int kUnreadableFile = 2;
+  // The result of a run over a driver root that holds no driver directory.
+  static constexpr int kNoDrivers = 5;
+  void ReportUnreadable(const CString& path) const;
 
   // Scanner (prowl/scan).
   int ScanAllDrivers();
   int ScanSingleDriver();
+  // Walks one driver directory: ScanDirectory with a fresh record of the
+  // directories examined.
+  void WalkDriver(const CString& directory, CDInfo& info);
   void ScanDirectory(const CString& directory, CDInfo& info);
   void ScanFiles(const CString& directory, CDInfo& info);
   // ExamineFile on each name of the field list files, in order.
@@ -62,17 +72,47 @@ class CProwl {
   int32_t VerboseLevel = 3;
   int32_t WindowsVersion = 0;
   CString Version;
+  // The entries of the key-word table: the sections, keys and fixed values
+  // of the driver information files. Each value is the entry's number.
+  enum KeyWordId {
+    kDriverInformation = 1,
+    kInstallationMode,
+    kPath,
+    kParameters,
+    kAutomaticallyReboots,
+    kRebootRequired,
+    kOrderBefore,
+    kPciVenDevId,
+    kSupportedSystems,
+    kUnsupportedSystems,
+    kSupportedLocales,
+    kUnsupportedLocales,
+    kDrivers,
+    kMain,
+    kTextmode,
+    kPnP,
+    kExecutable,
+    kNone,
+    kAll,
+    kDetect,
+    kManual,
+    kTrue,
+    kFalse,
+    kListSeparator,
+    kAssignment,
+  };
   // The key-word table, entries 1..25 at indexes 0..24 (see KeyWord).
   CString KeyWords[25];
   CString WindowsVersionNames[4];
 
-  // The key-word table entry by its 1-based number.
-  const CString& KeyWord(int number) const { return KeyWords[number - 1]; }
+  const CString& KeyWord(KeyWordId id) const { return KeyWords[id - 1]; }
 
  private:
+  friend class TextmodeBuild;
+
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;
-  // Identities of the directories on the path of the running walk, so that a
-  // link back into one of them is not entered again.
-  std::vector<std::string> walkStack_;
+  // Identities of the directories the running driver walk has examined, so
+  // that none is examined twice.
+  std::unordered_set<std::string> walked_;
 };

@@ -3,10 +3,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CErrorHandler.h"
 #include "CIniFile.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
+#include "DriverList.h"
 #include "InfoFileHeader.h"
 
 namespace {
@@ -30,7 +30,6 @@ bool CanLayOutDirectly(const std::vector<CString>& names) {
   std::unordered_set<std::string> seen;
   seen.insert("MAIN");
   for (const CString& name : names) {
-    if (name.IsEmpty()) continue;  // fatal before anything is written
     if (name.Contains("]")) return false;
     CString trimmed = name;
     trimmed.Trim(kWhiteSpace);
@@ -44,16 +43,15 @@ bool CanLayOutDirectly(const std::vector<CString>& names) {
 
 int CProwl::CombineDriverInfo() {
   Message("\nScanning drivers in " + DriverPath, 3);
-  CString list;
-  CMyFileIO::GetSubdirectories(DriverPath, list);
-  list.SortFields(",");
-  std::vector<CString> names = list.SplitFields(",");
+  const DriverListing drivers = ListDrivers(DriverPath);
+  const std::vector<CString>& names = drivers.names;
   if (VerboseLevel < 4) Message("", 2);
 
-  CMyFileIO::RemoveFile(OutputFile);
-  CIniFile combined(OutputFile);
-  const CString& mainSection = KeyWord(14);
-  const bool direct = combined.Lines().empty() && CanLayOutDirectly(names);
+  // The model starts empty and replaces the old file only once it is
+  // complete, so a failed combine leaves the old file as it was.
+  CIniFile combined{CString()};
+  const CString& mainSection = KeyWord(kMain);
+  const bool direct = CanLayOutDirectly(names);
   std::vector<CString> lines;
   if (direct) {
     CString header[7];
@@ -61,21 +59,25 @@ int CProwl::CombineDriverInfo() {
     lines.assign(header, header + 7);
     lines.push_back("");
     lines.push_back("[" + mainSection + "]");
-    lines.push_back(KeyWord(3) + KeyWord(25) + DriverPath);
-    lines.push_back(KeyWord(13) + KeyWord(25) + list);
+    lines.push_back(KeyWord(kPath) + KeyWord(kAssignment) + DriverPath);
+    lines.push_back(KeyWord(kDrivers) + KeyWord(kAssignment) + drivers.list);
   } else {
     AddInfoFileHeader(combined, Version);
-    combined.SetValue(mainSection, KeyWord(3), DriverPath, false, false);
-    combined.SetValue(mainSection, KeyWord(13), list, false, false);
+    combined.SetValue(mainSection, KeyWord(kPath), DriverPath, false, false);
+    combined.SetValue(mainSection, KeyWord(kDrivers), drivers.list, false,
+                      false);
   }
 
   // PCIVenDevId stays behind; the other keys keep their order.
-  const CString keys[11] = {KeyWord(2),  KeyWord(3), KeyWord(4),
-                            KeyWord(5),  KeyWord(6), "Time Delay After",
-                            KeyWord(7),  KeyWord(9), KeyWord(10),
-                            KeyWord(11), KeyWord(12)};
+  const CString keys[11] = {
+      KeyWord(kInstallationMode),    KeyWord(kPath),
+      KeyWord(kParameters),          KeyWord(kAutomaticallyReboots),
+      KeyWord(kRebootRequired),      "Time Delay After",
+      KeyWord(kOrderBefore),         KeyWord(kSupportedSystems),
+      KeyWord(kUnsupportedSystems),  KeyWord(kSupportedLocales),
+      KeyWord(kUnsupportedLocales)};
+  int result = 0;
   for (const CString& name : names) {
-    if (name.IsEmpty()) CErrorHandler().Report(0, 2, "");
     CString directory = DriverPath;
     directory.AppendPath(name);
     Message("", 4);
@@ -84,6 +86,13 @@ int CProwl::CombineDriverInfo() {
     CString infoFile = directory;
     infoFile.AppendPath("DrvInfo.ini");
     CIniFile driver(infoFile);
+    // A driver file that cannot be read whole would be combined with
+    // values missing: no combined file is written then.
+    if (driver.GetLoadStatus() == CIniFile::LoadStatus::kReadError) {
+      ReportUnreadable(infoFile);
+      result = kUnreadableFile;
+      continue;
+    }
     if (!driver.FileExists()) continue;
     Message("Reading driver information file " + infoFile, 3);
     if (direct) {
@@ -91,22 +100,25 @@ int CProwl::CombineDriverInfo() {
       lines.push_back("[" + name + "]");
     }
     for (const CString& key : keys) {
-      CString value = driver.GetValue(KeyWord(1), key);
+      CString value = driver.GetValue(KeyWord(kDriverInformation), key);
       if (direct)
-        lines.push_back(key + KeyWord(25) + value);
+        lines.push_back(key + KeyWord(kAssignment) + value);
       else
         combined.SetValue(name, key, value, false, false);
     }
   }
 
-  if (direct) {
+  // Without a name there is nothing to write to, as ever.
+  if (result == 0 && !OutputFile.IsEmpty()) {
     // AddLine trims each line as SetValue would have.
-    for (const CString& line : lines) combined.AddLine(line);
-    combined.Write(OutputFile);
-  } else {
-    combined.Save();
+    if (direct)
+      for (const CString& line : lines) combined.AddLine(line);
+    if (!combined.Write(OutputFile)) {
+      Message("Error   Unable to write file: " + OutputFile + "\n", 1);
+      result = 2;
+    }
   }
   Message("", 2);
   Message("Driver Scan Complete", 3);
-  return 0;
+  return result;
 }

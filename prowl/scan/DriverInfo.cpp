@@ -21,47 +21,52 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info) {
   Message("Creating driver information file " + fileName, 3);
 
   int mode = info.GetInstallMode();
-  CString word = KeyWord(21);  // Manual
+  CString word = KeyWord(kManual);
   CString path;
-  CString supported = KeyWord(19);  // All
+  CString supported = KeyWord(kAll);
   switch (mode) {
     case CDInfo::kTextmode: {
-      word = KeyWord(15);
+      word = KeyWord(kTextmode);
       // A set that holds a computer (HAL) entry is not meant for every
       // system.
       CTxtSetup model(info.TextmodeFile, Version, VerboseLevel);
+      // What could not be read cannot be judged: no information file.
+      if (model.ReadError) {
+        ReportUnreadable(info.TextmodeFile);
+        return kUnreadableFile;
+      }
       CString keys;
       model.GetComponentKeys(keys);
-      if (model.HasComputerKey(keys)) supported = KeyWord(18);  // None
+      if (model.HasComputerKey(keys)) supported = KeyWord(kNone);
       path = RelativeTo(info.TextmodeFile, info.DriverDirectory);
       break;
     }
     case CDInfo::kPnP:
-      word = KeyWord(16);
+      word = KeyWord(kPnP);
       path = RelativeTo(info.PnPFile, info.DriverDirectory);
       // The directory of the information file, without its name.
       path.Remove(info.PnPFile.GetBaseName() + info.PnPFile.GetExtension());
       break;
     case CDInfo::kExecutable:
-      word = KeyWord(17);
+      word = KeyWord(kExecutable);
       path = RelativeTo(info.ExecutableFile, info.DriverDirectory);
       break;
     default:
       break;
   }
   path.Trim("\\");
-  CString reboot = mode == CDInfo::kExecutable ? KeyWord(23) : CString();
+  CString reboot = mode == CDInfo::kExecutable ? KeyWord(kFalse) : CString();
 
   CIniFile ini(fileName);
   AddInfoFileHeader(ini, Version);
-  const CString& section = KeyWord(1);
+  const CString& section = KeyWord(kDriverInformation);
   const CString items[12][2] = {
-      {KeyWord(2), word},       {KeyWord(3), path},
-      {KeyWord(4), ""},         {KeyWord(5), reboot},
-      {KeyWord(6), reboot},     {"Time Delay After", ""},
-      {KeyWord(8), ""},         {KeyWord(7), ""},
-      {KeyWord(9), supported},  {KeyWord(10), ""},
-      {KeyWord(11), KeyWord(19)}, {KeyWord(12), ""}};
+      {KeyWord(kInstallationMode), word},       {KeyWord(kPath), path},
+      {KeyWord(kParameters), ""},         {KeyWord(kAutomaticallyReboots), reboot},
+      {KeyWord(kRebootRequired), reboot},     {"Time Delay After", ""},
+      {KeyWord(kPciVenDevId), ""},         {KeyWord(kOrderBefore), ""},
+      {KeyWord(kSupportedSystems), supported},  {KeyWord(kUnsupportedSystems), ""},
+      {KeyWord(kSupportedLocales), KeyWord(kAll)}, {KeyWord(kUnsupportedLocales), ""}};
   for (const auto& item : items)
     ini.SetValue(section, item[0], item[1], false, false);
 

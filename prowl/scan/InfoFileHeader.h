@@ -6,9 +6,12 @@
 
 class CIniFile;
 
-// The seven header lines for program version.
-void GetInfoFileHeader(const CString& version, CString (&lines)[7]);
+// The seven header lines for program version; the fifth names the program
+// that generated the file.
+void GetInfoFileHeader(const CString& version, CString (&lines)[7],
+                       const CString& programName = "Prowl");
 
 // Adds the header to the top area of ini: the repeated ";//" lines are
 // added with duplicates allowed, the others without.
-void AddInfoFileHeader(CIniFile& ini, const CString& version);
+void AddInfoFileHeader(CIniFile& ini, const CString& version,
+                       const CString& programName = "Prowl");

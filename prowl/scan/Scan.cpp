@@ -1,11 +1,10 @@
 // The walk over the driver tree: every driver without a DrvInfo.ini is
 // walked file by file and gets one written.
-#include <algorithm>
-
 #include "CDInfo.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
+#include "DriverList.h"
 #include "Platform.h"
 
 namespace {
@@ -13,29 +12,23 @@ namespace {
 constexpr const char* kInfoFileName = "DrvInfo.ini";
 constexpr const char* kUtilities = "DrvUtils";
 
-// The sorted subdirectory names of directory; empty when it cannot be listed.
-std::vector<CString> SortedSubdirectories(const CString& directory,
-                                          CString& list) {
-  CMyFileIO::GetSubdirectories(directory, list);
-  list.SortFields(",");
-  return list.SplitFields(",");
-}
+// The result of a driver whose information file cannot be written: the
+// scan stops there.
+constexpr int kInfoFileNotWritten = 3;
 
 }  // namespace
 
 int CProwl::ScanAllDrivers() {
-  CString list;
-  std::vector<CString> names = SortedSubdirectories(DriverPath, list);
+  const std::vector<CString> names = ListDrivers(DriverPath).names;
   if (names.empty()) {
     Message("\nNo drivers found in " + DriverPath, 1);
-    return 5;
+    return kNoDrivers;
   }
   Message("\nScanning drivers in " + DriverPath, 1);
   if (VerboseLevel < 4) Message("", 2);
 
   int result = 0;
   for (const CString& name : names) {
-    if (name.IsEmpty()) CErrorHandler().Report(0, 2, "");
     CString directory = DriverPath;
     directory.AppendPath(name);
     if (name.IsEqualNoCase(kUtilities)) {
@@ -55,11 +48,17 @@ int CProwl::ScanAllDrivers() {
     if (CMyFileIO::FileExists(infoFile)) {
       Message("Driver information file already exists " + infoFile, 3);
     } else {
-      ScanDirectory(directory, info);
+      WalkDriver(directory, info);
       Message("", 4);
-      result = WriteDriverInfo(infoFile, info);
+      // A driver whose txtsetup.oem cannot be read gets no information
+      // file; the others are still scanned.
+      const int written = WriteDriverInfo(infoFile, info);
+      if (result == 0) result = written;
+      if (written == kInfoFileNotWritten) {
+        result = written;
+        break;
+      }
     }
-    if (result != 0) break;
   }
   Message("", 2);
   Message("Driver Scan Complete", 1);
@@ -69,7 +68,8 @@ int CProwl::ScanAllDrivers() {
 int CProwl::ScanSingleDriver() {
   CString name = DriverPath.GetFileName();
   if (name.IsEmpty()) {
-    CErrorHandler().Report(1, 2, "");
+    CErrorHandler().Report(CErrorHandler::kContinue,
+                           CErrorHandler::kProgramError, "");
     return 2;
   }
   CDInfo info;
@@ -82,7 +82,7 @@ int CProwl::ScanSingleDriver() {
   if (CMyFileIO::FileExists(infoFile)) {
     Message("Driver information file already exists " + infoFile, 3);
   } else {
-    ScanDirectory(DriverPath, info);
+    WalkDriver(DriverPath, info);
     result = WriteDriverInfo(infoFile, info);
   }
   Message("", 2);
@@ -90,16 +90,17 @@ int CProwl::ScanSingleDriver() {
   return result;
 }
 
+void CProwl::WalkDriver(const CString& directory, CDInfo& info) {
+  walked_.clear();
+  ScanDirectory(directory, info);
+}
+
 void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
-  // A directory already on the path of this walk (reached again through a
-  // symbolic link) is not entered, so that a link loop ends.
+  // Each directory is examined once per driver: one reached again through
+  // a link (a loop, or a second way to the same place) is passed over, so
+  // the walk never takes more steps than there are directories.
   std::string identity = platform::DirectoryIdentity(directory.Str());
-  if (!identity.empty()) {
-    if (std::find(walkStack_.begin(), walkStack_.end(), identity) !=
-        walkStack_.end())
-      return;
-    walkStack_.push_back(identity);
-  }
+  if (!identity.empty() && !walked_.insert(std::move(identity)).second) return;
   // One listing gives both the files, examined in enumeration order, and
   // the subdirectories, walked sorted.
   CString files, subdirectories;
@@ -107,11 +108,13 @@ void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
   ExamineFiles(directory, files, info);
   subdirectories.SortFields(",");
   for (const CString& name : subdirectories.SplitFields(",")) {
+    // A piece of a listed name that is no name of its own ("..", "" from
+    // "..,x" or ",x") would lead out of the directory or back into it.
+    if (!IsDriverName(name)) continue;
     CString sub = directory;
     sub.AppendPath(name);
     ScanDirectory(sub, info);
   }
-  if (!identity.empty()) walkStack_.pop_back();
 }
 
 void CProwl::ScanFiles(const CString& directory, CDInfo& info) {

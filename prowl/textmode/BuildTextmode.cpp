@@ -1,37 +1,21 @@
 // CProwl::BuildTextmodeDrivers and CProwl::IsSystemSupported: the textmode
 // driver set in TextmodePath, built from every "Textmode" driver of the tree.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "CErrorHandler.h"
 #include "CIniFile.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
 #include "CombinedTxtSetup.h"
+#include "DriverList.h"
+#include "InfoFileHeader.h"
 #include "PathChecks.h"
+#include "PciIdIndex.h"
 #include "Platform.h"
 
 namespace {
-
-// Numbers of the key-word table entries used here.
-enum KeyWordNumber {
-  kDriverInformation = 1,
-  kInstallationMode = 2,
-  kPath = 3,
-  kParameters = 4,
-  kSupportedSystems = 9,
-  kUnsupportedSystems = 10,
-  kSupportedLocales = 11,
-  kUnsupportedLocales = 12,
-  kDrivers = 13,
-  kMain = 14,
-  kTextmode = 15,
-  kNone = 18,
-  kAll = 19,
-  kDetect = 20,
-  kManual = 21,
-};
 
 CString Joined(const CString& dir, const CString& name) {
   CString path(dir);
@@ -39,7 +23,56 @@ CString Joined(const CString& dir, const CString& name) {
   return path;
 }
 
+// The result of a build stopped by a driver information file that gives
+// both systems lists.
+constexpr int kBothSystemsLists = 2;
+
 }  // namespace
+
+// One run of the textmode build: the set's files and the textmode
+// information file that records what was merged.
+class TextmodeBuild {
+ public:
+  explicit TextmodeBuild(CProwl& prowl)
+      : p_(prowl),
+        infoPath_(Joined(prowl.TextmodePath, "DrvInfo.ini")),
+        combinedPath_(Joined(prowl.TextmodePath, "TxtSetup.oem")),
+        temporaryPath_(Joined(prowl.TextmodePath, "TxtSetup.$$$")),
+        combined_(combinedPath_, prowl.Version, prowl.VerboseLevel) {}
+
+  int Run();
+
+ private:
+  // A driver of the tree with the values of its information file.
+  struct Driver {
+    CString name;
+    CString directory;
+    std::unique_ptr<CIniFile> info;
+    CString mode, path, supported, unsupported;
+  };
+  enum class Verdict { kSkip, kTake, kStop };
+
+  void PrepareDirectory();
+  Verdict ReadDriver(const CString& name, Driver& driver);
+  void Process(const Driver& driver);
+  bool IsDefinedInSet(const CTxtSetup& model, const CString& txtsetupPath);
+  void Record(const Driver& driver, const CTxtSetup& combined,
+              const CString& descriptions);
+  void Finish();
+  void Unreadable(const CString& path) {
+    p_.ReportUnreadable(path);
+    p_.buildResult_ = CProwl::kUnreadableFile;
+  }
+
+  CProwl& p_;
+  const CString infoPath_;
+  const CString combinedPath_;
+  const CString temporaryPath_;
+  // The combined set, kept in memory between the drivers.
+  CombinedTxtSetup combined_;
+  std::unique_ptr<CIniFile> textmodeInfo_;
+  CString textmodeDrivers_;
+};
 
 bool CProwl::IsSystemSupported(const CString& supported,
                                const CString& unsupported,
@@ -51,190 +84,227 @@ bool CProwl::IsSystemSupported(const CString& supported,
   return supported.HasField(machineType, ",");
 }
 
-int CProwl::BuildTextmodeDrivers() {
-  buildResult_ = 0;
+int CProwl::BuildTextmodeDrivers() { return TextmodeBuild(*this).Run(); }
 
-  // The set is always rebuilt from an empty directory.
-  if (platform::IsDirectory(TextmodePath.Str())) {
-    Message("\nRemoving directory " + TextmodePath, 5);
-    if (!RemoveDirectoryTree(TextmodePath))
-      Message("\nUnable to remove directory " + TextmodePath, 5);
-  }
-  Message("\nMaking directory " + TextmodePath, 5);
-  platform::CreateDirectory(TextmodePath.Str());
-  if (VerboseLevel < 3) Message("", 2);
-
-  CString driverList;
-  CMyFileIO::GetSubdirectories(DriverPath, driverList);
-  driverList.SortFields(",");
-  const std::vector<CString> names = driverList.SplitFields(",");
-
-  TextmodeFound = false;
-  const CString infoPath = Joined(TextmodePath, "DrvInfo.ini");
-  CIniFile textmodeInfo(infoPath);
-  CString textmodeDrivers;
-  const CString combinedPath = Joined(TextmodePath, "TxtSetup.oem");
-  const CString temporaryPath = Joined(TextmodePath, "TxtSetup.$$$");
-  CombinedTxtSetup combined(combinedPath, Version, VerboseLevel);
-  const CString& infoSection = KeyWord(kDriverInformation);
+int TextmodeBuild::Run() {
+  p_.buildResult_ = 0;
+  PrepareDirectory();
+  const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
+  p_.TextmodeFound = false;
+  textmodeInfo_ = std::make_unique<CIniFile>(infoPath_);
 
   for (const CString& name : names) {
-    if (name.IsEmpty()) CErrorHandler().Report(0, 2, "");
+    Driver driver;
+    const Verdict verdict = ReadDriver(name, driver);
+    if (verdict == Verdict::kStop) break;
+    if (verdict == Verdict::kTake) Process(driver);
+  }
+  Finish();
+  return p_.buildResult_;
+}
 
-    const CString driverDirectory = Joined(DriverPath, name);
-    CIniFile driverInfo(Joined(driverDirectory, "DrvInfo.ini"));
-    if (!driverInfo.FileExists()) continue;
-    Message("Reading driver information file " + driverInfo.GetFileName(), 6);
+// The set is always rebuilt from an empty directory.
+void TextmodeBuild::PrepareDirectory() {
+  const CString& target = p_.TextmodePath;
+  if (platform::IsDirectory(target.Str())) {
+    p_.Message("\nRemoving directory " + target, 5);
+    if (!p_.RemoveDirectoryTree(target))
+      p_.Message("\nUnable to remove directory " + target, 5);
+  }
+  p_.Message("\nMaking directory " + target, 5);
+  platform::CreateDirectory(target.Str());
+  if (p_.VerboseLevel < 3) p_.Message("", 2);
+}
 
-    const CString mode = driverInfo.GetValue(infoSection, KeyWord(kInstallationMode));
-    const CString path = driverInfo.GetValue(infoSection, KeyWord(kPath));
-    const CString supported =
-        driverInfo.GetValue(infoSection, KeyWord(kSupportedSystems));
-    const CString unsupported =
-        driverInfo.GetValue(infoSection, KeyWord(kUnsupportedSystems));
+// Reads the driver's information file and decides whether the driver goes
+// into the set: it must pass the machine-type filter and be a textmode
+// driver. A file that gives both systems lists stops the build.
+TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
+                                                 Driver& driver) {
+  driver.name = name;
+  driver.directory = Joined(p_.DriverPath, name);
+  driver.info =
+      std::make_unique<CIniFile>(Joined(driver.directory, "DrvInfo.ini"));
+  const CIniFile& info = *driver.info;
+  if (info.GetLoadStatus() == CIniFile::LoadStatus::kReadError) {
+    Unreadable(info.GetFileName());
+    return Verdict::kSkip;
+  }
+  if (!info.FileExists()) return Verdict::kSkip;
+  p_.Message("Reading driver information file " + info.GetFileName(), 6);
 
-    if (!supported.IsEmpty() && !unsupported.IsEmpty()) {
-      buildResult_ = 2;
-      Message("Error  Supported Systems and Unsupported Systems are both "
-              "specified",
-              1);
-      Message("       in the driver information file " +
-                  driverInfo.GetFileName(),
-              1);
+  const CString& section = p_.KeyWord(CProwl::kDriverInformation);
+  driver.mode = driver.info->GetValue(section, p_.KeyWord(CProwl::kInstallationMode));
+  driver.path = driver.info->GetValue(section, p_.KeyWord(CProwl::kPath));
+  driver.supported =
+      driver.info->GetValue(section, p_.KeyWord(CProwl::kSupportedSystems));
+  driver.unsupported =
+      driver.info->GetValue(section, p_.KeyWord(CProwl::kUnsupportedSystems));
+
+  if (!driver.supported.IsEmpty() && !driver.unsupported.IsEmpty()) {
+    p_.buildResult_ = kBothSystemsLists;
+    p_.Message("Error  Supported Systems and Unsupported Systems are both "
+               "specified",
+               1);
+    p_.Message("       in the driver information file " + info.GetFileName(), 1);
+    return Verdict::kStop;
+  }
+  if (!p_.MachineType.IsEmpty() &&
+      !p_.IsSystemSupported(driver.supported, driver.unsupported,
+                            p_.MachineType))
+    return Verdict::kSkip;
+  if (!driver.mode.IsEqualNoCase(p_.KeyWord(CProwl::kTextmode)))
+    return Verdict::kSkip;
+
+  if (!p_.TextmodeFound) {
+    p_.TextmodeFound = true;
+    p_.Message("\nBuilding textmode drivers " + p_.TextmodePath, 1);
+    if (p_.VerboseLevel == 2) p_.Message("", 2);
+  }
+  return Verdict::kTake;
+}
+
+// One textmode driver: its txtsetup.oem is read, checked against the set's
+// PCI ids, cut down to what suits the target while its files are copied,
+// merged into the set and recorded.
+void TextmodeBuild::Process(const Driver& driver) {
+  // The disk directories of a txtsetup.oem are relative to its directory.
+  const CString baseDirectory =
+      Joined(driver.directory, driver.path.GetDirectory());
+  const CString txtsetupPath = Joined(
+      baseDirectory, driver.path.GetBaseName() + driver.path.GetExtension());
+  p_.Message("", 3);
+  p_.Message("Processing textmode driver " + txtsetupPath, 2);
+  p_.Message("", 3);
+
+  // A Path that climbs out of the driver's directory reads as a missing
+  // txtsetup.oem: nothing outside the driver is read.
+  CTxtSetup model(HasParentComponent(driver.path) ? CString() : txtsetupPath,
+                  p_.Version, p_.VerboseLevel);
+  if (model.ReadError) return Unreadable(txtsetupPath);
+  if (IsDefinedInSet(model, txtsetupPath)) return;
+
+  if (!p_.PrepareDriverFiles(model, baseDirectory, txtsetupPath)) return;
+  if (driver.name.IsEqualNoCase("adaptec")) p_.AddAdaptecHardwareIds(model);
+
+  CString descriptions;
+  model.GetDescriptions(descriptions);
+  const std::string driverText = model.FormatText();
+  if (!CTxtSetup::WriteText(temporaryPath_, driverText)) {
+    p_.Message("Error   Unable to write file: " + temporaryPath_ + "\n", 1);
+    p_.buildResult_ = 2;
+    CMyFileIO(temporaryPath_).Delete();
+    return;
+  }
+
+  p_.Message("Merging  " + txtsetupPath + " -> " + combinedPath_, 3);
+  CTxtSetup& merged = combined_.Fresh();
+  // A set that cannot be read whole is not rewritten: what was not read
+  // would be lost, and the information file would list drivers it lacks.
+  if (merged.ReadError) {
+    CMyFileIO(temporaryPath_).Delete();
+    return Unreadable(combinedPath_);
+  }
+  // The temporary file holds exactly driverText: merging the text is
+  // merging the file.
+  merged.MergeText(driverText);
+  const bool written = combined_.Commit();
+  CMyFileIO(temporaryPath_).Delete();
+  if (!written) {
+    p_.Message("Error   Unable to write file: " + combinedPath_ + "\n", 1);
+    p_.buildResult_ = 2;
+    return;
+  }
+  Record(driver, merged, descriptions);
+  p_.Message("", 6);
+}
+
+// The PCI check: a driver may not define a PCI device that the set already
+// holds. True when the driver is cancelled for it (or for a set that
+// cannot be read).
+bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
+                                   const CString& txtsetupPath) {
+  if (!combined_.Exists()) {
+    if (!CMyFileIO::IsUnopenableFile(combinedPath_)) return false;
+    Unreadable(combinedPath_);
+    return true;
+  }
+  const CTxtSetup& existing = combined_.Fresh();
+  if (existing.ReadError) {
+    Unreadable(combinedPath_);
+    return true;
+  }
+  const PciIdIndex set(existing);
+  CString lines;
+  model.GetHardwareIds(lines);
+  bool defined = false;
+  for (const CString& line : lines.SplitFields(",;,")) {
+    if (set.IsDefined(line)) {
+      defined = true;
       break;
     }
-    if (!MachineType.IsEmpty() &&
-        !IsSystemSupported(supported, unsupported, MachineType))
-      continue;
-    if (!mode.IsEqualNoCase(KeyWord(kTextmode))) continue;
-
-    if (!TextmodeFound) {
-      TextmodeFound = true;
-      Message("\nBuilding textmode drivers " + TextmodePath, 1);
-      if (VerboseLevel == 2) Message("", 2);
-    }
-
-    // Locate the driver's txtsetup.oem; the disk directories it names are
-    // relative to its directory.
-    const CString baseDirectory = Joined(driverDirectory, path.GetDirectory());
-    const CString txtsetupPath =
-        Joined(baseDirectory, path.GetBaseName() + path.GetExtension());
-    Message("", 3);
-    Message("Processing textmode driver " + txtsetupPath, 2);
-    Message("", 3);
-
-    // A Path that climbs out of the driver's directory reads as a missing
-    // txtsetup.oem: nothing outside the driver is read.
-    CTxtSetup model(HasParentComponent(path) ? CString() : txtsetupPath,
-                    Version, VerboseLevel);
-
-    // A driver may not define a PCI device that the set already holds.
-    if (combined.Exists()) {
-      const CTxtSetup& existing = combined.Fresh();
-      CString lines;
-      model.GetHardwareIds(lines);
-      bool defined = false;
-      for (const CString& line : lines.SplitFields(",;,")) {
-        if (existing.IsPciIdDefined(line)) {
-          defined = true;
-          break;
-        }
-      }
-      if (defined) {
-        Message("Warning  A PCI VendorID/DeviceID is already defined by "
-                "another driver.",
-                3);
-        Message("Cancelled processing of " + txtsetupPath, 3);
-        Message("", 6);
-        continue;
-      }
-    }
-
-    if (!PrepareDriverFiles(model, baseDirectory, txtsetupPath)) continue;
-    if (name.IsEqualNoCase("adaptec")) AddAdaptecHardwareIds(model);
-
-    CString descriptions;
-    model.GetDescriptions(descriptions);
-    const std::string driverText = model.FormatText();
-    if (!CTxtSetup::WriteText(temporaryPath, driverText)) {
-      Message("Error   Unable to write file: " + temporaryPath + "\n", 1);
-      buildResult_ = 2;
-      CMyFileIO(temporaryPath).Delete();
-      continue;
-    }
-
-    Message("Merging  " + txtsetupPath + " -> " + combinedPath, 3);
-    CTxtSetup& merged = combined.Fresh();
-    // The temporary file holds exactly driverText: merging the text is
-    // merging the file.
-    merged.MergeText(driverText);
-    bool written = combined.Commit();
-    CMyFileIO(temporaryPath).Delete();
-    if (!written) {
-      Message("Error   Unable to write file: " + combinedPath + "\n", 1);
-      buildResult_ = 2;
-      continue;
-    }
-
-    // Record the driver in the set's information file.
-    if (textmodeDrivers.IsEmpty()) {
-      Message("", 6);
-      Message("Creating " + infoPath, 6);
-      const char* banner[] = {
-          ";/////////////////////////////////////////////////////////",
-          ";//",
-          ";//  Driver Information File",
-          ";//",
-          nullptr,
-          ";//",
-          ";//",
-      };
-      for (int line = 0; line < 7; ++line) {
-        CString text = banner[line] != nullptr
-                           ? CString(banner[line])
-                           : ";//  Generated by " + ProgramName +
-                                 " Driver Scan Tool version " + Version;
-        bool allowDuplicate = line == 3 || line == 5 || line == 6;
-        textmodeInfo.SetValue(text, allowDuplicate, false);
-      }
-      textmodeInfo.SetValue(KeyWord(kMain), "", "", false, false);
-    }
-    textmodeDrivers.AppendField(name, ",");
-
-    CString keys;
-    merged.GetComponentKeys(descriptions, keys);
-    textmodeInfo.SetValue(name, KeyWord(kParameters), keys, false, false);
-    textmodeInfo.SetValue(
-        name, KeyWord(kInstallationMode),
-        merged.HasComputerKey(keys) ? KeyWord(kManual) : KeyWord(kDetect),
-        false, false);
-    for (int key : {kSupportedSystems, kUnsupportedSystems, kSupportedLocales,
-                    kUnsupportedLocales}) {
-      textmodeInfo.SetValue(name, KeyWord(key),
-                            driverInfo.GetValue(infoSection, KeyWord(key)),
-                            false, false);
-    }
-    Message("", 6);
   }
+  if (!defined) return false;
+  p_.Message("Warning  A PCI VendorID/DeviceID is already defined by another "
+             "driver.",
+             3);
+  p_.Message("Cancelled processing of " + txtsetupPath, 3);
+  p_.Message("", 6);
+  return true;
+}
 
-  if (buildResult_ == 0) {
-    if (TextmodeFound) {
-      textmodeInfo.SetValue(KeyWord(kMain), KeyWord(kDrivers), textmodeDrivers,
-                            false, false);
-      if (textmodeInfo.Save()) {
-        Message("Error   Unable to write file: " + infoPath + "\n", 1);
-        buildResult_ = 2;
+// Records a merged driver in the textmode information file, with the keys
+// its components received in the set.
+void TextmodeBuild::Record(const Driver& driver, const CTxtSetup& combined,
+                           const CString& descriptions) {
+  CIniFile& info = *textmodeInfo_;
+  if (textmodeDrivers_.IsEmpty()) {
+    p_.Message("", 6);
+    p_.Message("Creating " + infoPath_, 6);
+    AddInfoFileHeader(info, p_.Version, p_.ProgramName);
+    info.SetValue(p_.KeyWord(CProwl::kMain), "", "", false, false);
+  }
+  textmodeDrivers_.AppendField(driver.name, ",");
+
+  const CString& name = driver.name;
+  CString keys;
+  combined.GetComponentKeys(descriptions, keys);
+  info.SetValue(name, p_.KeyWord(CProwl::kParameters), keys, false, false);
+  info.SetValue(name, p_.KeyWord(CProwl::kInstallationMode),
+                combined.HasComputerKey(keys) ? p_.KeyWord(CProwl::kManual)
+                                              : p_.KeyWord(CProwl::kDetect),
+                false, false);
+  const CString& section = p_.KeyWord(CProwl::kDriverInformation);
+  for (CProwl::KeyWordId key :
+       {CProwl::kSupportedSystems, CProwl::kUnsupportedSystems,
+        CProwl::kSupportedLocales, CProwl::kUnsupportedLocales}) {
+    info.SetValue(name, p_.KeyWord(key),
+                  driver.info->GetValue(section, p_.KeyWord(key)), false,
+                  false);
+  }
+}
+
+// Closes the set: the driver list and the closing line after a build that
+// ran to its end; what was recorded is saved in any case.
+void TextmodeBuild::Finish() {
+  CIniFile& info = *textmodeInfo_;
+  if (p_.buildResult_ == 0) {
+    if (p_.TextmodeFound) {
+      info.SetValue(p_.KeyWord(CProwl::kMain), p_.KeyWord(CProwl::kDrivers),
+                    textmodeDrivers_, false, false);
+      if (info.Save()) {
+        p_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
+        p_.buildResult_ = 2;
       } else {
-        Message("", 2);
-        Message("Textmode drivers complete " + TextmodePath, 1);
+        p_.Message("", 2);
+        p_.Message("Textmode drivers complete " + p_.TextmodePath, 1);
       }
     } else {
-      Message("No Textmode drivers found.", 1);
+      p_.Message("No Textmode drivers found.", 1);
     }
-  } else if (textmodeInfo.Save()) {
+  } else if (info.Save()) {
     // A failed build still keeps what it recorded; losing that is reported
     // as well.
-    Message("Error   Unable to write file: " + infoPath + "\n", 1);
+    p_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
   }
-  return buildResult_;
 }

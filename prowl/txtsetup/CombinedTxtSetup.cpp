@@ -11,7 +11,8 @@ bool CombinedTxtSetup::Exists() const {
 CTxtSetup& CombinedTxtSetup::Fresh() {
   if (!known_) {
     model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
-    known_ = CMyFileIO::FileExists(path_);
+    // A file that could not be read whole is read again next time.
+    known_ = !model_->ReadError && CMyFileIO::FileExists(path_);
     written_.clear();
     return *model_;
   }

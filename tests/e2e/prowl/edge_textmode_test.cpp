@@ -216,15 +216,15 @@ TEST_F(TextmodeTest, EdgeOldSetThatCannotBeRemoved) {
 #endif
 }
 
-// A driver directory named only by a comma gives a list of empty names
-// that sorting cannot shorten: the build ends with the program error.
-TEST_F(TextmodeTest, EdgeEmptyDriverNameEndsTheProgram) {
+// A driver directory named only by a comma lists as two empty pieces,
+// and an empty piece names no driver: the build finds none.
+TEST_F(TextmodeTest, EdgeEmptyDriverNamesAreNoDrivers) {
   ts::MakeDirs(Native(","));
 
   ts::RunResult r = Build({});
-  EXPECT_EQ(1, r.exitCode);
-  EXPECT_EQ("", BuildOutput(r.out));
-  EXPECT_EQ("\n\nGeneral Program Error\n\n\n", r.err);
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("No Textmode drivers found.\n" + EndLine(), BuildOutput(r.out));
+  EXPECT_EQ("", r.err);
   EXPECT_TRUE(ts::Exists(dir / "$OEM$/textmode"));
   EXPECT_TRUE(Target().empty());
 }

@@ -95,8 +95,8 @@ TEST(ScanFaults, ReadOnlyInformationFileIsNeverRewritten) {
 }
 
 // ---------------------------------------------------------------------------
-// The combined file of /O:. A failure is not reported and the exit code
-// stays 0.
+// The combined file of /O:. It replaces the old file only when it is
+// complete; a failed write is reported and gives 2.
 
 TEST(CombineFaults, ReadOnlyAndDirectoryTargetsAreLeftAsTheyWere) {
   for (bool directory : {false, true}) {
@@ -113,8 +113,8 @@ TEST(CombineFaults, ReadOnlyAndDirectoryTargetsAreLeftAsTheyWere) {
     auto before = Snapshot(t.path());
     auto r = RunLimited(ts::ProwlExe(),
                         {ts::WinPath(t / "Drivers"), "/O:out.ini", "/V:1"}, t.path());
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kBanner + kEndLine);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, kBanner + "Error   Unable to write file: out.ini\n\n" + kEndLine);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Snapshot(t.path()), before);
   }
@@ -126,16 +126,14 @@ TEST(CombineFaults, OutOfSpaceLeavesNoPartialFile) {
     ts::WriteFile(t / (std::string("Drivers/") + d + "/DrvInfo.ini"),
                   scan_fixture::DrvInfo("PnP", ""));
   ts::WriteFile(t / "out.ini", "[Main]\r\nDrivers = Old\r\n");
-  auto drivers = Snapshot(t / "Drivers");
+  auto before = Snapshot(t.path());
   // The combined file of eight drivers is far above 1 KB.
   auto r = RunLimited(ts::ProwlExe(),
                       {ts::WinPath(t / "Drivers"), "/O:out.ini", "/V:1"}, t.path(), 1024);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, kBanner + kEndLine);
-  // The combine deletes the old file before it builds the new one (the
-  // documented first step), and the failed save adds nothing in its place.
-  EXPECT_EQ(Names(t.path()), Strings{"Drivers"});
-  EXPECT_EQ(Snapshot(t / "Drivers"), drivers);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner + "Error   Unable to write file: out.ini\n\n" + kEndLine);
+  // The old file is still there as it was, and nothing was added.
+  EXPECT_EQ(Snapshot(t.path()), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,13 +78,13 @@ TEST(ScanCombine, MissingRootGivesHeaderAndEmptyDriverList) {
             Crlf(kHeader + "[Main]\nPath = " + root + "\nDrivers =\n"));
 }
 
-TEST(ScanCombine, UnwritableOutputIsNotReported) {
+TEST(ScanCombine, UnwritableOutputIsReported) {
   TempDir t;
   WriteFile(t / "Drivers/Net/DrvInfo.ini", DrvInfo("PnP", ""));
   MakeDirs(t / "out.ini");  // a directory stands where the file should go
   RunResult r = Prowl({WinPath(t / "Drivers"), "/O:out.ini", "/V:1"}, t.path());
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, kBanner + kEndLine);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner + "Error   Unable to write file: out.ini\n\n" + kEndLine);
   EXPECT_EQ(r.err, "");
 }
 

@@ -58,9 +58,39 @@ TEST(ScanExitCodes, InformationFileThatIsADirectoryGives3) {
 
 TEST(ScanExitCodes, PathTooLongGives4) {
   TempDir t;
-  RunResult r = Prowl({std::string(300, 'd')}, t.path());
-  EXPECT_EQ(r.exitCode, 4);
-  EXPECT_EQ(r.out, Usage(true));
+  WriteFile(t / "$OEM$/Drivers/Net/netcard.inf", "[Version]\r\n");
+  const std::string root = WinPath(t / "$OEM$/Drivers");
+  // The driver path, or the textmode path of /T:, that cannot be made
+  // absolute; in either case nothing is scanned or built.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{std::string(300, 'd')},
+        std::vector<std::string>{root, "/T:" + std::string(300, 't')},
+        std::vector<std::string>{root, "/T:" + std::string(260, 't')}}) {
+    SCOPED_TRACE(args.size());
+    RunResult r = Prowl(args, t.path());
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.out, Usage(true));
+  }
+  EXPECT_EQ(ListTree(t.path()), std::vector<std::string>{"$OEM$/Drivers/Net/netcard.inf"});
+}
+
+TEST(ScanExitCodes, TextmodeOnlyWithMissingDriverPathGives5) {
+  TempDir t;
+  WriteFile(t / "$OEM$/textmode/TxtSetup.oem", "old set");
+  // A mistyped driver directory, and a driver path that is a file.
+  for (const char* driverPath : {"$OEM$/Drivr", "$OEM$/textmode/TxtSetup.oem"}) {
+    const std::string root = WinPath(t / driverPath);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{root, "/T", "/V:1"},
+          std::vector<std::string>{root, "/T:" + WinPath(t / "$OEM$/textmode"), "/V:1"}}) {
+      SCOPED_TRACE(args[1]);
+      RunResult r = Prowl(args, t.path());
+      EXPECT_EQ(r.exitCode, 5);
+      EXPECT_EQ(r.out, kBanner + "\nNo drivers found in " + root + "\n" + kEndLine);
+      EXPECT_EQ(ListTree(t.path()), std::vector<std::string>{"$OEM$/textmode/TxtSetup.oem"});
+    }
+  }
+  EXPECT_EQ(ReadFile(t / "$OEM$/textmode/TxtSetup.oem"), "old set");
 }
 
 TEST(ScanExitCodes, NoDriversGives5) {
@@ -80,13 +110,16 @@ TEST(ScanExitCodes, NoDriversGives5) {
             kBanner + "\nNo drivers found in " + file + "\n" + kEndLine);
 }
 
-TEST(ScanExitCodes, FailedScanIsNotHiddenByASucceedingBuild) {
+TEST(ScanExitCodes, TreeWithoutDriversBuildsNothing) {
   TempDir t;
   WriteFile(t / "$OEM$/Drivers/setup.exe", "x");
+  WriteFile(t / "$OEM$/textmode/TxtSetup.oem", "old set");
   RunResult r = Prowl({WinPath(t / "$OEM$/Drivers"), "/V:0"});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(Exists(t / "$OEM$/textmode"));  // the build still ran
+  // The textmode set that was there is left as it is.
+  EXPECT_EQ(ListTree(t / "$OEM$/textmode"), std::vector<std::string>{"TxtSetup.oem"});
+  EXPECT_EQ(ReadFile(t / "$OEM$/textmode/TxtSetup.oem"), "old set");
 }
 
 TEST(ScanExitCodes, LeadingCommaLeavesNoEmptyNameAfterSorting) {
