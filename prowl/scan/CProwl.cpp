@@ -66,6 +66,7 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
   params.AddParam("/T:", 3, false);
   params.AddParam("/M:", 2, false);
   params.AddParam("/O:", 3, false);
+  params.AddParam("/A:", 3, false);
   params.AddParam("/W:", 2, false);
   params.AddParam("/V:", 2, false);
   params.AddParam("/?", 1, false);
@@ -114,6 +115,10 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
   if (ScanSingle) ScanOnly = true;
   if (TextmodeOnly && ScanOnly) return 1;
   if (CombineOnly && (TextmodeOnly || ScanOnly)) return 1;
+  // The answer file is filled in after a textmode build: it has no place in
+  // a scan-only or combine run.
+  const bool answer = params.IsFound("/A:");
+  if (answer && (ScanOnly || CombineOnly)) return 1;
 
   DriverPath = DriverPath.GetFullPath();
   if (DriverPath.IsEmpty()) return 4;
@@ -132,6 +137,12 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
       TextmodePath = TextmodePath.GetFullPath();
       if (TextmodePath.IsEmpty()) return 4;
     }
+  }
+  if (answer) {
+    if (ScanOnly || TextmodePath.IsEmpty()) return 1;
+    params.GetValue("/A:", AnswerFile);
+    AnswerFile = AnswerFile.GetFullPath();
+    if (AnswerFile.IsEmpty()) return 1;
   }
   return 0;
 }
@@ -212,8 +223,10 @@ int CProwl::Run(int argc, const char* const* argv) {
       take(kNoDrivers);
       drivers = false;
     }
-    if (!CombineOnly && !TextmodePath.IsEmpty() && drivers)
+    if (!CombineOnly && !TextmodePath.IsEmpty() && drivers) {
       take(BuildTextmodeDrivers());
+      if (!AnswerFile.IsEmpty()) take(UpdateAnswerFile());
+    }
   }
 
   if (VerboseLevel > 0) {

@@ -58,12 +58,16 @@ class CProwl {
                           const CString& txtsetupPath);
   void AddAdaptecHardwareIds(CTxtSetup& model);
   bool RemoveDirectoryTree(const CString& path);
+  // Fills the answer file named by /A: in from the textmode set; 0 or 2.
+  int UpdateAnswerFile();
 
   CString DriverPath;
   CString TextmodePath;
   CString OutputFile;
   CString ProgramName;
   CString MachineType;
+  // The answer file to update after the textmode build (/A:), absolute.
+  CString AnswerFile;
   bool ScanOnly = false;
   bool ScanSingle = false;
   bool TextmodeOnly = false;
