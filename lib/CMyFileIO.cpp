@@ -133,9 +133,12 @@ bool CMyFileIO::FileExists(const CString& path) {
 bool CMyFileIO::IsUnopenableFile(const CString& path) {
   if (path.IsEmpty()) return false;
   const std::string p = path.Str();
-  int64_t seconds = 0;  // a time can be read of anything that is there
-  return platform::GetCreationTime(p, seconds) && !platform::IsDirectory(p) &&
-         !platform::IsLink(p) && !FileExists(path);
+  if (!platform::EntryExists(p) || platform::IsDirectory(p)) return false;
+  // A link counts only when what it names is there (its time can be read).
+  int64_t seconds = 0;
+  if (platform::IsLink(p) && !platform::GetCreationTime(p, seconds))
+    return false;
+  return !FileExists(path);
 }
 
 CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path) {
@@ -263,13 +266,14 @@ namespace {
 
 // Splits the entries of dir into the field lists of files (everything that
 // is no directory) and of directories (a link to one included), each in
-// enumeration order; either list may be null.
+// enumeration order; either list may be null. Names that Windows cannot
+// hold are left out, so that the tree is seen as Windows would see it.
 bool ListEntries(const CString& dir, CString* files, CString* directories) {
   if (files != nullptr) files->Empty();
   if (directories != nullptr) directories->Empty();
   if (dir.IsEmpty()) return false;
   std::vector<platform::Entry> entries;
-  if (!platform::ListEntriesRaw(dir.Str(), entries)) return false;
+  if (!platform::ListEntries(dir.Str(), entries)) return false;
   for (const platform::Entry& e : entries) {
     CString* list =
         e.type == platform::EntryType::kDirectory ? directories : files;

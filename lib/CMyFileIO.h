@@ -55,8 +55,9 @@ class CMyFileIO {
   // File-system operations.
   static bool FileExists(const CString& path);
   // True if a file is at path that cannot be opened for reading: something
-  // is there that is neither a directory nor a link (a dangling link counts
-  // as missing). Lets a caller tell a missing file from an unreadable one.
+  // other than a directory is there (a FIFO, a device, a file without read
+  // permission), a link that names nothing counting as missing. Lets a
+  // caller tell a missing file from an unreadable one.
   static bool IsUnopenableFile(const CString& path);
 
   // What the bytes of a file show about it as a text file. A text read

@@ -13,6 +13,9 @@
 
 class CDInfo;
 class CTxtSetup;
+namespace platform {
+class Directory;
+}
 
 class CProwl {
  public:
@@ -58,6 +61,9 @@ class CProwl {
                           const CString& txtsetupPath);
   void AddAdaptecHardwareIds(CTxtSetup& model);
   bool RemoveDirectoryTree(const CString& path);
+  // Removes every entry of directory (opened at path), depth first.
+  void RemoveDirectoryContents(platform::Directory& directory,
+                               const CString& path);
   // Fills the answer file named by /A: in from the textmode set; 0 or 2.
   int UpdateAnswerFile();
 

@@ -24,6 +24,12 @@ struct FileRecord {
   CString directory;
 };
 
+// True if a driver file is at path, readable or not: one that cannot be
+// read (a FIFO, a device) is not missing, its copy fails.
+bool IsPresent(const CString& path) {
+  return CMyFileIO::FileExists(path) || CMyFileIO::IsUnopenableFile(path);
+}
+
 std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
   std::vector<FileRecord> records(count > 0 ? count : 0);
   for (int k = 0; k < count; ++k) {
@@ -107,7 +113,7 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
                     (!r.sourceFileName.IsEmpty() &&
                      !IsPlainFileName(r.sourceFileName)) ||
                     HasParentComponent(r.directory);
-      if (unsafe || !CMyFileIO::FileExists(source)) {
+      if (unsafe || !IsPresent(source)) {
         warnMissing(source);
         if (!removeComponent(k)) return false;
         removed = true;
@@ -123,7 +129,7 @@ bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
         continue;
       }
       const CString source = sourcePath(r);
-      if (!CMyFileIO(source).Exists()) {
+      if (!IsPresent(source)) {
         warnMissing(source);
         if (!removeComponent(k)) return false;
         removed = true;

@@ -91,29 +91,37 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
   chmod((dir / "tm/x/y/ro.txt").c_str(), 0644);
 }
 
-// The lists of names are comma-separated, so a name holding a comma is read
-// as two names that do not exist: the entry stays and so does the tree.
-// Dot (hidden) entries are listed and removed like any other.
-TEST(RemoveDirectoryTreeTest, CommaNamesStayAndHiddenEntriesGo) {
+// Every entry is removed by its own name: a name holding commas or dots
+// is that entry, never a list of names or a path. Dot (hidden) entries are
+// listed and removed like any other.
+TEST(RemoveDirectoryTreeTest, NamesWithCommasAndDotsAreRemovedAsThemselves) {
   ts::TempDir dir;
   ts::WriteFile(dir / "tm/.hidden", "h");
   ts::WriteFile(dir / "tm/.hdir/f.txt", "f");
   ts::WriteFile(dir / "tm/a,b", "comma");
   ts::WriteFile(dir / "tm/c.txt", "c");
   ts::WriteFile(dir / "tm/x,y/inner.txt", "i");
+  ts::WriteFile(dir / "tm/..,z/,/inner.txt", "i");
+  ts::WriteFile(dir / "keep/c.txt", "beside the tree");
   const std::string root = ts::WinPath(dir / "tm");
   CProwl prowl = VerboseProwl();
   CaptureStdout out;
-  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(root)));
-  EXPECT_EQ("Deleting " + root + "\\.hdir\\f.txt\n"
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  // Listing order: ".." sorts before ".h", "," before "i".
+  EXPECT_EQ("Deleting " + root + "\\..,z\\,\\inner.txt\n"
+            "Removing " + root + "\\..,z\\,\n\n"
+            "Removing " + root + "\\..,z\n\n"
+            "Deleting " + root + "\\.hdir\\f.txt\n"
             "Removing " + root + "\\.hdir\n\n"
+            "Deleting " + root + "\\x,y\\inner.txt\n"
+            "Removing " + root + "\\x,y\n\n"
             "Deleting " + root + "\\.hidden\n"
-            "Deleting " + root + "\\a\n"
-            "Deleting " + root + "\\b\n"
-            "Deleting " + root + "\\c.txt\n",
+            "Deleting " + root + "\\a,b\n"
+            "Deleting " + root + "\\c.txt\n"
+            "Removing " + root + "\n\n",
             out.Text());
-  EXPECT_EQ((std::vector<std::string>{"a,b", "x,y/inner.txt"}),
-            ts::ListTree(dir / "tm"));
+  EXPECT_FALSE(ts::Exists(dir / "tm"));
+  EXPECT_EQ(std::vector<std::string>{"c.txt"}, ts::ListTree(dir / "keep"));
 }
 
 TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
