@@ -1,12 +1,20 @@
 // The platform layer: the only code that talks to the operating system.
 //
 // Everything above it works with Windows-form paths ("\\" separates
-// components) and behaves the same on every backend. Two backends implement
-// this interface, each in a file of its own: lib/platform/PlatformPosix.cpp
-// and lib/platform/PlatformWin32.cpp. Nothing above this layer may ask
-// which backend runs.
+// components) and behaves the same on every backend. Nothing above this
+// layer may ask which backend runs.
 //
-// On POSIX the backend turns "\\" into "/", resolves each path component
+// Its shape: one shared core (lib/platform/Platform.cpp with Core.*,
+// Fault.cpp) implements every operation below, written once: the Windows
+// name rule on case-sensitive systems, the NTFS-like enumeration order and
+// the Windows-names view of listings, text conversion and buffering, the
+// safe replacement commit, the time text, fault injection. Beneath it, a
+// backend supplies a small set of OS primitives (lib/platform/Backend.h says
+// which): lib/platform/PlatformPosix.cpp with Posix*.cpp, and
+// lib/platform/PlatformWin32.cpp. The backend is chosen at run time: the
+// programs use the one of their OS; a test may install another.
+//
+// On POSIX the layer turns "\\" into "/", resolves each path component
 // ignoring ASCII case when the exact name does not exist, enumerates
 // directories in a fixed NTFS-like order, emulates Windows text streams and
 // treats a file without its owner write bit as read-only.
@@ -97,7 +105,8 @@ class Directory {
   // Deletes the child file, link (never what it names) or special file
   // name; fails for a directory and for a read-only file.
   bool DeleteChild(const std::string& name);
-  // Removes the empty child directory name (never a link).
+  // Removes the empty child directory name (never a link). Close a child
+  // opened with OpenChild first: Windows keeps an open directory.
   bool RemoveChild(const std::string& name);
 
  private:
@@ -178,14 +187,17 @@ class File {
 
 // --- Fault injection (for tests) ---------------------------------------------
 //
-// Every operation of the kinds below passes one process-wide counter. Armed,
-// the counter makes the Nth operation of a kind (or of any I/O kind) fail as
-// the OS would fail it: a read with EIO, a write with ENOSPC, a close with
-// EIO, a rename with EIO, a create (opening a file for writing, making a
-// directory) with ENOSPC; on Win32 with the matching system error. An
-// allocation fault makes operator new throw std::bad_alloc, but only in an
-// executable that links the test-only allocator (see below). The shipped
-// programs never arm the counter, so for them it only counts.
+// Every operation of the kinds below passes one process-wide counter, in
+// the shared core and so with every backend: a read (one fill of a read
+// buffer), a write (one flush of a write buffer), a close of a File, the
+// rename that commits a replacement, a create (opening a file for writing,
+// making a directory). Armed, the counter makes the Nth operation of a kind
+// (or of any I/O kind) fail as the OS would fail it, with errno EIO for a
+// read, close or rename and ENOSPC for a write or create; the caller sees
+// the same result as for a real failure. An allocation fault makes operator
+// new throw std::bad_alloc, but only in an executable that links the
+// test-only allocator (see below). The shipped programs never arm the
+// counter, so for them it only counts.
 //
 // Test-only executables Prowl32Fault and Quillet32Fault are the programs
 // with that allocator and with the counter armed from the environment:

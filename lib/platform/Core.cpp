@@ -1,13 +1,11 @@
-// The shared part of the platform layer: enumeration order, the Windows name
-// rule and the text reader, the same for every backend.
+// Building blocks of the platform layer's shared core: path arithmetic,
+// the enumeration order and the buffered text reader and writer.
 #include "Core.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
-
-namespace core {
+namespace platform::core {
 
 namespace {
 
@@ -16,6 +14,34 @@ constexpr size_t kWriteBuffer = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
+
+std::string AbsolutePath(const std::string& path, const std::string& cwd) {
+  if (path.empty()) return "";
+  std::string text = path;
+  const bool trailing = text.back() == '\\';
+  if (text[0] != '\\') text = cwd + "\\" + text;
+  std::vector<std::string_view> parts;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t sep = text.find('\\', pos);
+    if (sep == std::string::npos) sep = text.size();
+    std::string_view comp(text.data() + pos, sep - pos);
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      parts.push_back(comp);
+    }
+    pos = sep + 1;
+  }
+  std::string out;
+  for (std::string_view p : parts) {
+    out += '\\';
+    out += p;
+  }
+  if (out.empty() || trailing) out += '\\';
+  if (out.size() >= kMaxPath) return "";
+  return out;
+}
 
 bool NameLess(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
@@ -151,24 +177,4 @@ bool Writer::Write(std::string_view data) {
   return !failed_;
 }
 
-}  // namespace core
-
-bool IsWindowsName(std::string_view name) {
-  for (char ch : name) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  }
-  return true;
-}
-
-bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
-  if (!ListEntriesRaw(path, entries)) return false;
-  entries.erase(std::remove_if(entries.begin(), entries.end(),
-                               [](const Entry& e) {
-                                 return !IsWindowsName(e.name);
-                               }),
-                entries.end());
-  return true;
-}
-
-}  // namespace platform
+}  // namespace platform::core

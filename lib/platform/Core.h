@@ -18,6 +18,14 @@ inline char UpperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
 }
 
+// The absolute form of a Windows-form path on a system without drive
+// letters: text (with "\\" separators) put behind cwd unless it starts
+// with "\\"; empty components and "." dropped, ".." removing the one
+// before it (staying at the root); one trailing "\\" kept when text ended
+// with one; "\\" alone for the root; "" when text is empty or the result
+// needs kMaxPath characters or more.
+std::string AbsolutePath(const std::string& text, const std::string& cwd);
+
 // The NTFS-like enumeration order: names compared byte by byte after
 // upper-casing ASCII letters; names equal that way by their own bytes.
 bool NameLess(const std::string& a, const std::string& b);

@@ -1,14 +1,14 @@
-// The Win32 backend of the platform layer: Win32 file and directory services
-// and the C runtime's buffered streams.
+// The Win32 backend of the platform layer: the primitives of Backend.h over
+// Win32 file and directory services.
 //
 // Windows itself supplies most of the rules the rest of the system relies
 // on (case-insensitive names, the read-only attribute, both path
-// separators, the line ends of text written). A few things are added here
-// so that every machine gives the same results: directory listings are put
-// in the NTFS-like order (names compared after upper-casing ASCII letters,
-// ties by their bytes), whatever order the file system returns them in;
-// text is read with one fixed conversion (below); and a write replaces the
-// target only once every write and the close have succeeded.
+// separators), so paths are handed to Windows as the caller gave them. What
+// this file adds: the refusal of devices, pipes and consoles as files, the
+// file a write through a link replaces, the refusal to replace a target
+// that became read-only or a directory, and open directories that are
+// checked on their handle never to be reparse points.
+#include "Backend.h"
 #include "Core.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -16,9 +16,7 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 // <windows.h> maps these names to their A/W variants; here they are the
@@ -144,10 +142,6 @@ std::string CreateTempBeside(const std::string& target, HANDLE& handle) {
   std::string dir = DirectoryPart(target);
   DWORD pid = GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    if (fault::Hit(fault::Kind::kCreate)) {
-      SetLastError(ERROR_DISK_FULL);
-      return "";
-    }
     char name[32];
     std::snprintf(name, sizeof name, "~pw%04lx%04x.tmp",
                   (unsigned long)(pid & 0xFFFF), (++counter) & 0xFFFF);
@@ -162,45 +156,118 @@ std::string CreateTempBeside(const std::string& target, HANDLE& handle) {
   return "";
 }
 
-bool CloseCounted(HANDLE h) {
-  bool injected = fault::Hit(fault::Kind::kClose);
-  bool ok = CloseHandle(h) != 0;
-  if (injected) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return false;
+
+// A real directory (not a reparse point) opened as a handle, or
+// INVALID_HANDLE_VALUE. The handle is shared without delete access: while
+// it is open neither this directory nor any above it can be renamed,
+// removed or replaced by a link.
+HANDLE OpenRealDirectory(const std::string& path) {
+  HANDLE h = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
   }
-  return ok;
+  return h;
 }
 
-}  // namespace
-
-std::string GetFullPath(const std::string& path) {
-  if (path.empty()) return "";
-  char buffer[kPathBuffer];
-  LPSTR filePart = nullptr;
-  DWORD n = GetFullPathNameA(path.c_str(), kPathBuffer, buffer, &filePart);
-  // n is the length without the terminator when it fit, else the size
-  // needed; either way 260 characters or more is a failure.
-  if (n == 0 || n >= kPathBuffer) return "";
-  return std::string(buffer, n);
+// One entry name: nothing Windows would read as a path, a pattern or a
+// stream.
+bool IsChildName(const std::string& name) {
+  return name.find_first_of("\\/:*?") == std::string::npos;
 }
 
-std::string GetCurrentDirectory() {
-  DWORD n = GetCurrentDirectoryA(0, nullptr);
-  if (n == 0) return "";
-  std::string dir(n, '\0');
-  DWORD got = GetCurrentDirectoryA(n, dir.data());
-  if (got == 0 || got >= n) return "";
-  dir.resize(got);
-  return dir;
+std::string ChildPath(const std::string& dir, const std::string& name) {
+  return dir + (IsSeparator(dir.back()) || dir.back() == ':' ? "" : "\\") +
+         name;
 }
 
-bool SetCurrentDirectory(const std::string& path) {
-  return !path.empty() && SetCurrentDirectoryA(path.c_str()) != 0;
-}
+class Win32File final : public BackendFile {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
 
-bool IsDirectory(const std::string& path) {
-  if (path.empty()) return false;
+  long Read(char* data, size_t size) override {
+    DWORD got = 0;
+    if (ReadFile(handle_, data, DWORD(size), &got, nullptr) == 0) return -1;
+    return long(got);
+  }
+
+  bool Write(const char* data, size_t size) override {
+    while (size > 0) {
+      DWORD put = 0;
+      if (WriteFile(handle_, data, DWORD(size), &put, nullptr) == 0 || put == 0)
+        return false;
+      data += put;
+      size -= put;
+    }
+    return true;
+  }
+
+  bool Close() override {
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return h != INVALID_HANDLE_VALUE && CloseHandle(h) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool ListAt(const std::string& path, std::vector<Entry>& entries);
+bool IsEnumerableDirectory(const std::string& path);
+bool DeleteEntry(const std::string& path);
+
+// Windows has no operations relative to a directory handle, so a directory
+// works by path and name; the handle it holds (see OpenRealDirectory) keeps
+// that path meaning the directory that was checked.
+class Win32Directory final : public BackendDirectory {
+ public:
+  Win32Directory(std::string path, HANDLE handle)
+      : path_(std::move(path)), handle_(handle) {}
+  ~Win32Directory() override { CloseHandle(handle_); }
+
+  bool List(std::vector<Entry>& entries) override {
+    return ListAt(path_, entries);
+  }
+
+  std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
+    if (!IsChildName(name)) return nullptr;
+    std::string child = ChildPath(path_, name);
+    HANDLE h = OpenRealDirectory(child);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32Directory>(std::move(child), h);
+  }
+
+  bool DeleteChild(const std::string& name) override {
+    return IsChildName(name) && DeleteEntry(ChildPath(path_, name));
+  }
+
+  bool RemoveChild(const std::string& name) override {
+    if (!IsChildName(name)) return false;
+    const std::string child = ChildPath(path_, name);
+    DWORD attr = Attributes(child);
+    if (attr == INVALID_FILE_ATTRIBUTES ||
+        (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        (attr & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return false;
+    return RemoveDirectoryA(child.c_str()) != 0;
+  }
+
+ private:
+  std::string path_;
+  HANDLE handle_;
+};
+
+bool IsEnumerableDirectory(const std::string& path) {
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
@@ -210,34 +277,8 @@ bool IsDirectory(const std::string& path) {
   return IsEmptyRoot(path);
 }
 
-bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
-  names.clear();
-  if (path.empty()) return false;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return IsEmptyRoot(path);
-  do {
-    if (!IsDot(fd.cFileName)) names.emplace_back(fd.cFileName);
-  } while (FindNextFileA(h, &fd));
-  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-  bool closed = FindClose(h) != 0;
-  core::SortNames(names);
-  return complete && closed;
-}
-
-bool IsLink(const std::string& path) {
-  DWORD attr = Attributes(path);
-  return attr != INVALID_FILE_ATTRIBUTES &&
-         (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-bool EntryExists(const std::string& path) {
-  return Attributes(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
+bool ListAt(const std::string& path, std::vector<Entry>& entries) {
   entries.clear();
-  if (path.empty()) return false;
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(AllEntriesPattern(path).c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return IsEmptyRoot(path);
@@ -257,115 +298,13 @@ bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
   // A directory link whose directory is gone is no directory.
   for (Entry& e : entries) {
     if (e.link && e.type == EntryType::kDirectory &&
-        !IsDirectory(path + (IsSeparator(path.back()) ? "" : "\\") + e.name))
+        !IsEnumerableDirectory(ChildPath(path, e.name)))
       e.type = EntryType::kFile;
   }
-  core::SortEntries(entries);
   return complete && closed;
 }
 
-// --- Directory -------------------------------------------------------------------
-//
-// Windows has no operations relative to a directory handle, so a Directory
-// works by path and name. What makes that safe is the handle it keeps open
-// on each directory it entered: opened without following a reparse point,
-// checked to be a real directory, and shared without delete access, so
-// that neither it nor any directory above it can be renamed, removed or
-// replaced by a link while the work inside goes on.
-
-struct Directory::Impl {
-  std::string path;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  ~Impl() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-
-namespace {
-
-std::unique_ptr<Directory> OpenRealDirectory(const std::string& path) {
-  HANDLE h = CreateFileA(
-      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  auto impl = std::make_unique<Directory::Impl>();
-  impl->handle = h;
-  impl->path = path;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(h, &info) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return nullptr;
-  return std::make_unique<Directory>(std::move(impl));
-}
-
-// One entry name: nothing Windows would read as a path, a pattern or a
-// stream.
-bool IsChildName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/:*?") == std::string::npos;
-}
-
-std::string ChildPath(const std::string& dir, const std::string& name) {
-  return dir + (IsSeparator(dir.back()) || dir.back() == ':' ? "" : "\\") +
-         name;
-}
-
-}  // namespace
-
-std::unique_ptr<Directory> Directory::Open(const std::string& path) {
-  if (path.empty()) return nullptr;
-  return OpenRealDirectory(path);
-}
-
-Directory::Directory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-Directory::~Directory() = default;
-
-bool Directory::List(std::vector<Entry>& entries) {
-  return ListEntriesRaw(impl_->path, entries);
-}
-
-std::unique_ptr<Directory> Directory::OpenChild(const std::string& name) {
-  if (!IsChildName(name)) return nullptr;
-  return OpenRealDirectory(ChildPath(impl_->path, name));
-}
-
-bool Directory::DeleteChild(const std::string& name) {
-  if (!IsChildName(name)) return false;
-  return DeleteFile(ChildPath(impl_->path, name));
-}
-
-bool Directory::RemoveChild(const std::string& name) {
-  if (!IsChildName(name)) return false;
-  const std::string child = ChildPath(impl_->path, name);
-  DWORD attr = Attributes(child);
-  if (attr == INVALID_FILE_ATTRIBUTES ||
-      (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-      (attr & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return false;
-  return RemoveDirectoryA(child.c_str()) != 0;
-}
-
-std::string DirectoryIdentity(const std::string& path) {
-  if (path.empty()) return "";
-  HANDLE h = OpenForQuery(path);
-  if (h == INVALID_HANDLE_VALUE) return "";
-  BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return "";
-  char text[40];
-  std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
-                (unsigned long)info.dwVolumeSerialNumber,
-                (unsigned long)info.nFileIndexHigh,
-                (unsigned long)info.nFileIndexLow);
-  return text;
-}
-
-bool DeleteFile(const std::string& path) {
+bool DeleteEntry(const std::string& path) {
   DWORD attr = Attributes(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return false;
   const bool link = (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -380,208 +319,172 @@ bool DeleteFile(const std::string& path) {
   return DeleteFileA(path.c_str()) != 0;
 }
 
-bool CreateDirectory(const std::string& path) {
-  if (path.empty()) return false;
-  if (fault::Hit(fault::Kind::kCreate)) {
-    SetLastError(ERROR_DISK_FULL);
-    return false;
-  }
-  return CreateDirectoryA(path.c_str(), nullptr) != 0;
-}
-
-bool RemoveDirectory(const std::string& path) {
-  // On a junction or directory link this removes the link only.
-  return !path.empty() && RemoveDirectoryA(path.c_str()) != 0;
-}
-
-bool IsReadOnly(const std::string& path) {
+// A target that Windows refuses to replace, asked here too (also for a
+// target that became one while the content was written) so that every
+// Win32 layer agrees.
+bool Unreplaceable(const std::string& path) {
   DWORD attr = Attributes(path);
   return attr != INVALID_FILE_ATTRIBUTES &&
-         (attr & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-         (attr & FILE_ATTRIBUTE_READONLY) != 0;
+         (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
 }
 
-bool GetCreationTime(const std::string& path, int64_t& seconds) {
-  if (path.empty()) return false;
-  HANDLE h = OpenForQuery(path);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FILETIME created, accessed, written;
-  bool ok = GetFileTime(h, &created, &accessed, &written) != 0;
-  CloseHandle(h);
-  if (!ok) return false;
-  // A file system without creation times reports zero: use the last write.
-  if (created.dwLowDateTime == 0 && created.dwHighDateTime == 0)
-    created = written;
-  seconds = FileTimeSeconds(created);
-  return true;
-}
+class Win32Backend final : public Backend {
+ public:
+  bool ResolvesNames() const override { return true; }
 
-std::string FormatTime(int64_t seconds) {
-  static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed",
-                                   "Thu", "Fri", "Sat"};
-  static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr",
-                                      "May", "Jun", "Jul", "Aug",
-                                      "Sep", "Oct", "Nov", "Dec"};
-  __time64_t t = seconds;
-  struct tm local;
-  if (_localtime64_s(&local, &t) != 0) return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d",
-                kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12],
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_year + 1900);
-  return text;
-}
-
-// --- File ----------------------------------------------------------------------
-
-struct File::Impl final : core::ByteSource, core::ByteSink {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool writing = false;
-  bool failed = false;  // the close or the commit failed
-  std::string target;   // write modes: the file to replace
-  std::string temp;     // write modes: where the content goes first
-  std::unique_ptr<core::Reader> reader;
-  std::unique_ptr<core::Writer> writer;
-
-  ~Impl() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    if (writing && !temp.empty()) DeleteFileA(temp.c_str());
+  std::string FullPath(const std::string& path) override {
+    char buffer[kPathBuffer];
+    LPSTR filePart = nullptr;
+    DWORD n = GetFullPathNameA(path.c_str(), kPathBuffer, buffer, &filePart);
+    // n is the length without the terminator when it fit, else the size
+    // needed; either way 260 characters or more is a failure.
+    if (n == 0 || n >= kPathBuffer) return "";
+    return std::string(buffer, n);
   }
 
-  long ReadBytes(char* data, size_t size) override {
-    if (fault::Hit(fault::Kind::kRead)) {
-      SetLastError(ERROR_READ_FAULT);
-      return -1;
-    }
-    DWORD got = 0;
-    if (ReadFile(handle, data, DWORD(size), &got, nullptr) == 0) return -1;
-    return long(got);
+  std::string CurrentDirectory() override {
+    DWORD n = GetCurrentDirectoryA(0, nullptr);
+    if (n == 0) return "";
+    std::string dir(n, '\0');
+    DWORD got = GetCurrentDirectoryA(n, dir.data());
+    if (got == 0 || got >= n) return "";
+    dir.resize(got);
+    return dir;
   }
 
-  bool WriteBytes(const char* data, size_t size) override {
-    while (size > 0) {
-      if (fault::Hit(fault::Kind::kWrite)) {
-        SetLastError(ERROR_DISK_FULL);
-        return false;
-      }
-      DWORD put = 0;
-      if (WriteFile(handle, data, DWORD(size), &put, nullptr) == 0 || put == 0)
-        return false;
-      data += put;
-      size -= put;
-    }
+  bool ChangeDirectory(const std::string& path) override {
+    return SetCurrentDirectoryA(path.c_str()) != 0;
+  }
+
+  bool IsDirectory(const std::string& path) override {
+    return IsEnumerableDirectory(path);
+  }
+
+  bool IsLink(const std::string& path) override {
+    DWORD attr = Attributes(path);
+    return attr != INVALID_FILE_ATTRIBUTES &&
+           (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+
+  bool EntryExists(const std::string& path) override {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool IsReadOnly(const std::string& path) override {
+    DWORD attr = Attributes(path);
+    return attr != INVALID_FILE_ATTRIBUTES &&
+           (attr & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attr & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+
+  std::string DirectoryIdentity(const std::string& path) override {
+    HANDLE h = OpenForQuery(path);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return "";
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
+                  (unsigned long)info.dwVolumeSerialNumber,
+                  (unsigned long)info.nFileIndexHigh,
+                  (unsigned long)info.nFileIndexLow);
+    return text;
+  }
+
+  bool GetCreationTime(const std::string& path, int64_t& seconds) override {
+    HANDLE h = OpenForQuery(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME created, accessed, written;
+    bool ok = GetFileTime(h, &created, &accessed, &written) != 0;
+    CloseHandle(h);
+    if (!ok) return false;
+    // A file system without creation times reports zero: use the last write.
+    if (created.dwLowDateTime == 0 && created.dwHighDateTime == 0)
+      created = written;
+    seconds = FileTimeSeconds(created);
     return true;
+  }
+
+  bool List(const std::string& path, std::vector<Entry>& entries) override {
+    return ListAt(path, entries);
+  }
+
+  bool LocalTime(int64_t seconds, struct tm& local) override {
+    __time64_t t = seconds;
+    return _localtime64_s(&local, &t) == 0;
+  }
+
+  bool DeleteFile(const std::string& path) override {
+    return DeleteEntry(path);
+  }
+
+  bool CreateDirectory(const std::string& path) override {
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+  }
+
+  bool RemoveDirectory(const std::string& path) override {
+    // On a junction or directory link this removes the link only.
+    return RemoveDirectoryA(path.c_str()) != 0;
+  }
+
+  std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
+    DWORD attr = Attributes(path);
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY))
+      return nullptr;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // A device, pipe or console could block or never end: only files on a
+    // disk are read.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(h);
+  }
+
+  std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
+                                                 std::string& target,
+                                                 std::string& temp) override {
+    DWORD attr = Attributes(path);
+    if (attr != INVALID_FILE_ATTRIBUTES &&
+        (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+      return nullptr;
+    target = ReplacedFile(path);
+    if (target != path && Unreplaceable(target)) return nullptr;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    temp = CreateTempBeside(target, h);
+    if (temp.empty()) return nullptr;
+    return std::make_unique<Win32File>(h);
+  }
+
+  bool Replace(const std::string& temp, const std::string& target) override {
+    if (Unreplaceable(target)) return false;
+    return MoveFileExA(temp.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
+  void RemoveTemp(const std::string& temp) override {
+    DeleteFileA(temp.c_str());
+  }
+
+  std::unique_ptr<BackendDirectory> OpenDirectory(
+      const std::string& path) override {
+    HANDLE h = OpenRealDirectory(path);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32Directory>(path, h);
   }
 };
 
-namespace {
-
-// A readable regular file opened for reading; a device, pipe or console
-// (which could block or never end) is closed again and refused.
-HANDLE OpenForReading(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return h;
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return INVALID_HANDLE_VALUE;
-  }
-  return h;
-}
-
 }  // namespace
 
-std::unique_ptr<File> File::Open(const std::string& path,
-                                 const std::string& mode) {
-  if (path.empty()) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  DWORD attr = Attributes(path);
-  bool isDirectory = attr != INVALID_FILE_ATTRIBUTES &&
-                     (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (isDirectory) return nullptr;
-
-  if (mode == "r" || mode == "rb") {
-    impl->handle = OpenForReading(path);
-    if (impl->handle == INVALID_HANDLE_VALUE) return nullptr;
-    impl->reader = std::make_unique<core::Reader>(*impl, mode == "r");
-    return std::make_unique<File>(std::move(impl));
-  }
-
-  if (mode != "w+" && mode != "wb+") return nullptr;
-  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
-    return nullptr;
-  impl->writing = true;
-  impl->target = ReplacedFile(path);
-  if (impl->target != path) {
-    DWORD targetAttr = Attributes(impl->target);
-    if (targetAttr != INVALID_FILE_ATTRIBUTES &&
-        (targetAttr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-      return nullptr;
-  }
-  impl->temp = CreateTempBeside(impl->target, impl->handle);
-  if (impl->temp.empty()) return nullptr;
-  impl->writer = std::make_unique<core::Writer>(*impl, mode == "w+");
-  return std::make_unique<File>(std::move(impl));
-}
-
-File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-File::~File() = default;
-
-int File::ReadChar() {
-  if (!impl_ || !impl_->reader || impl_->handle == INVALID_HANDLE_VALUE)
-    return -1;
-  return impl_->reader->ReadChar();
-}
-
-bool File::ReadRest(std::string& text) {
-  if (!impl_ || !impl_->reader || impl_->handle == INVALID_HANDLE_VALUE)
-    return false;
-  return impl_->reader->ReadRest(text);
-}
-
-bool File::Write(std::string_view data) {
-  if (!impl_ || !impl_->writer || impl_->handle == INVALID_HANDLE_VALUE)
-    return false;
-  return impl_->writer->Write(data);
-}
-
-bool File::Failed() const {
-  if (!impl_) return false;
-  const Impl& f = *impl_;
-  return f.failed || (f.reader && f.reader->failed()) ||
-         (f.writer && f.writer->failed());
-}
-
-bool File::Close() {
-  if (!impl_ || impl_->handle == INVALID_HANDLE_VALUE) return false;
-  Impl& f = *impl_;
-  bool ok = !f.writing || f.writer->Flush();
-  HANDLE handle = f.handle;
-  f.handle = INVALID_HANDLE_VALUE;
-  if (!CloseCounted(handle)) ok = false;
-  if (!f.writing) return ok;
-  // Windows refuses to replace a read-only file or a directory; asked here
-  // too, for a target that became one while the content was written, so
-  // that every Win32 layer agrees.
-  DWORD attr = Attributes(f.target);
-  if (attr != INVALID_FILE_ATTRIBUTES &&
-      (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-    ok = false;
-  if (ok && fault::Hit(fault::Kind::kRename)) ok = false;
-  if (ok)
-    ok = MoveFileExA(f.temp.c_str(), f.target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING) != 0;
-  if (ok) {
-    f.temp.clear();  // now the target: nothing left to remove
-  } else {
-    f.failed = true;
-    DeleteFileA(f.temp.c_str());
-    f.temp.clear();
-  }
-  return ok;
+Backend& SystemBackend() {
+  // Never destroyed: a path may still be used while other statics are.
+  static Backend& backend = *new Win32Backend;
+  return backend;
 }
 
 }  // namespace platform

@@ -1,30 +1,31 @@
-// Shared by the files of the POSIX backend: the resolution of Windows-form
-// paths and the read-only rule.
+// Shared by the files of the POSIX backend.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "Backend.h"
 
 namespace platform::posix {
 
 std::string UpperKey(const std::string& s);
 
-// True if anything (a dangling link included) exists at native.
-bool Exists(const std::string& native);
-
-// The entry of directory dir (native, "" for the current directory) whose
-// name equals name ignoring ASCII case and comes first in enumeration
-// order; "" when there is none. Kept exact by the name cache.
-std::string FindNoCase(const std::string& dir, std::string_view name);
-
-// The native form of a Windows-form path, with every component that does
-// not exist in the exact case replaced by the entry that matches it
-// ignoring case.
-std::string Resolve(const std::string& path);
+// The name cache's lookup: see Backend::FindNoCase.
+std::string FindNoCase(const std::string& dir, const std::string& name);
 
 // A regular file without its owner write bit counts as read-only.
 bool IsReadOnlyMode(const struct stat& st);
+
+// The typed entries of the open directory stream d, in any order.
+bool ReadEntries(DIR* d, std::vector<Entry>& entries);
+
+// The directory path (relative to the open directory dirfd, or AT_FDCWD),
+// opened without following a final link; null if it is no real directory.
+std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,
+                                                  const std::string& path);
 
 }  // namespace platform::posix

@@ -168,10 +168,10 @@ class NameCache {
 
 }  // namespace
 
-std::string FindNoCase(const std::string& dir, std::string_view name) {
+std::string FindNoCase(const std::string& dir, const std::string& name) {
   std::string key = dir.empty() ? "." : dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
-  const std::string upper = UpperKey(std::string(name));
+  const std::string upper = UpperKey(name);
 #ifdef __linux__
   // Never destroyed: a path may still be resolved while other statics are.
   static NameCache& cache = *new NameCache;

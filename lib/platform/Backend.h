@@ -1,0 +1,132 @@
+// What a backend of the platform layer provides: a small set of OS
+// primitives. Everything else in Platform.h (the Windows name rules on a
+// case-sensitive system, the enumeration order and the Windows-names view,
+// text conversion, buffering, the safe replacement commit, the time format,
+// fault injection) is written once, in the shared core (Platform.cpp), over
+// these primitives.
+//
+// Paths. A backend declares whether it resolves Windows names itself:
+// - ResolvesNames() true (Win32, an in-memory tree with the Windows rules):
+//   every path arrives exactly as the caller of Platform.h gave it, in
+//   Windows form ("\\" or "/" separators, any letter case).
+// - ResolvesNames() false (POSIX): every path arrives in native form, "\\"
+//   turned into "/", and the core has already applied the case rule: an
+//   operation is first tried with the exact name, and only when it fails is
+//   each component that does not exist looked up ignoring case (with
+//   Exists and FindNoCase below) and the operation tried again; an
+//   operation that creates an entry resolves first, so that it uses an
+//   existing entry that matches ignoring case.
+// Names given to directory-handle operations are single entry names, used
+// exactly.
+//
+// Errors. A primitive reports failure by its result only; the core counts
+// and injects faults around the calls that read, write, close, rename and
+// create, so a backend needs no fault code of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+namespace platform {
+
+// An open file of a backend.
+class BackendFile {
+ public:
+  virtual ~BackendFile() = default;
+  // Up to size bytes into data: the number read, 0 at the end, -1 on error.
+  virtual long Read(char* data, size_t size) = 0;
+  // All of data; false on error.
+  virtual bool Write(const char* data, size_t size) = 0;
+  // Closes the file (the destructor closes it too, if this was not called).
+  virtual bool Close() = 0;
+};
+
+// An open directory of a backend, entered only if it was a real directory
+// (not a link) when opened; see Directory in Platform.h.
+class BackendDirectory {
+ public:
+  virtual ~BackendDirectory() = default;
+  // Every entry but "." and "..", typed, in any order.
+  virtual bool List(std::vector<Entry>& entries) = 0;
+  // Null if name is (or has become) a link, is not a directory, or fails.
+  virtual std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) = 0;
+  // A file, link or special entry; fails for a directory or a read-only file.
+  virtual bool DeleteChild(const std::string& name) = 0;
+  // An empty directory, never a link.
+  virtual bool RemoveChild(const std::string& name) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // --- Paths.
+  virtual bool ResolvesNames() const = 0;
+  // As GetFullPath and GetCurrentDirectory in Platform.h (Windows form in
+  // and out, whatever ResolvesNames says).
+  virtual std::string FullPath(const std::string& path) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  virtual bool ChangeDirectory(const std::string& path) = 0;
+  // Only used when ResolvesNames() is false: true if anything is at path
+  // (a dangling link too); the first entry of directory dir (native, "" for
+  // the current one) in enumeration order whose name equals name ignoring
+  // ASCII case, "" if none.
+  virtual bool Exists(const std::string& path);
+  virtual std::string FindNoCase(const std::string& dir, const std::string& name);
+
+  // --- Queries, as the functions of the same names in Platform.h.
+  virtual bool IsDirectory(const std::string& path) = 0;
+  virtual bool IsLink(const std::string& path) = 0;
+  virtual bool EntryExists(const std::string& path) = 0;
+  virtual bool IsReadOnly(const std::string& path) = 0;
+  virtual std::string DirectoryIdentity(const std::string& path) = 0;
+  virtual bool GetCreationTime(const std::string& path, int64_t& seconds) = 0;
+  // Every entry of directory path but "." and "..", typed, in any order.
+  virtual bool List(const std::string& path, std::vector<Entry>& entries) = 0;
+  // The broken-down local time of seconds since 1970 UTC.
+  virtual bool LocalTime(int64_t seconds, struct tm& local) = 0;
+
+  // --- Changes, as the functions of the same names in Platform.h.
+  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual bool CreateDirectory(const std::string& path) = 0;
+  virtual bool RemoveDirectory(const std::string& path) = 0;
+
+  // --- Files.
+  // A regular file opened for reading; null for anything else (a directory,
+  // FIFO, device or socket is refused without being opened in a way that
+  // could block).
+  virtual std::unique_ptr<BackendFile> OpenRead(const std::string& path) = 0;
+  // Begins the replacement of path: decides the file to replace (target;
+  // through a link, the file it names), refuses a target that is a
+  // directory, special file or read-only, and creates a new temporary file
+  // beside it (temp), returned open for writing. Null on failure, with
+  // nothing left behind.
+  virtual std::unique_ptr<BackendFile> CreateReplacement(
+      const std::string& path, std::string& target, std::string& temp) = 0;
+  // Renames temp over target; fails, leaving target as it is, if target
+  // has become a directory, a special file or read-only.
+  virtual bool Replace(const std::string& temp, const std::string& target) = 0;
+  // Deletes a temporary file of CreateReplacement.
+  virtual void RemoveTemp(const std::string& temp) = 0;
+
+  // --- Directory handles.
+  // Null unless path is a directory that is not itself a link.
+  virtual std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) = 0;
+};
+
+// The backend the programs use: the OS of the build.
+Backend& SystemBackend();
+
+// The backend every call of Platform.h goes to: the system one unless a
+// test installed another. Installing null restores the system backend. The
+// caller keeps the backend alive while it is installed.
+Backend& CurrentBackend();
+void InstallBackend(Backend* backend);
+
+}  // namespace platform
