@@ -176,21 +176,9 @@ bool CMyFileIO::CopyFileData(const CString& source, const CString& target) {
     in->Close();
     return false;
   }
-  std::string chunk;
-  chunk.reserve(1 << 16);
-  bool ok = true;
-  for (;;) {
-    int c = in->ReadChar();
-    if (c < 0) break;
-    chunk += static_cast<char>(c);
-    if (chunk.size() == (1 << 16)) {
-      if (!out->Write(chunk)) ok = false;
-      chunk.clear();
-      if (!ok) break;
-    }
-  }
-  if (ok && !chunk.empty() && !out->Write(chunk)) ok = false;
-  if (in->Failed()) ok = false;
+  std::string data;
+  bool ok = in->ReadRest(data);
+  if (ok && !out->Write(data)) ok = false;
   in->Close();
   // A failed copy must not reach the target: dropping the stream without a
   // commit removes its temporary file.

@@ -90,12 +90,8 @@ void CProwl::CopyDriverFile(const CString& source, const CString& target,
   else
     Message("Copying  " + source + " -> " + target, 3);
 
-  // The copy runs with the source's directory current, as the build always
-  // has; both paths are absolute, so this does not change what is copied.
-  const std::string remembered = platform::GetCurrentDirectory();
-  platform::SetCurrentDirectory(source.GetParentPath().Str());
+  // Both paths are absolute: the copy needs no current directory.
   bool copied = CMyFileIO::CopyFileData(source, target);
-  if (!remembered.empty()) platform::SetCurrentDirectory(remembered);
 
   // A failed copy leaves any older target untouched; it is an error even
   // then, since the set would otherwise hold the wrong file.
