@@ -83,6 +83,41 @@ bool CIniFile::FileExists() const {
   return openedOwnFile_ || CMyFileIO::FileExists(fileName_);
 }
 
+// Each line of a text runs up to and including its line feed (the last one
+// may have none) and counts trimmed.
+template <typename Fn>
+void CIniFile::ForEachLine(Fn fn) const {
+  if (pending_.empty()) {
+    for (const Line& line : lines_)
+      if (!fn(line.View())) return;
+    return;
+  }
+  const char* p = pending_.data();
+  const char* const end = p + pending_.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* next = lf ? lf + 1 : end;
+    if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return;
+    p = next;
+  }
+}
+
+void CIniFile::Index() const {
+  if (pending_.empty()) return;
+  std::string_view text = pending_;
+  pending_ = {};
+  // The records were reserved by Load: this allocates nothing.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* next = lf ? lf + 1 : end;
+    std::string_view line = TrimView(std::string_view(p, size_t(next - p)));
+    lines_.push_back(Line{line.data(), line.size(), -1});
+    p = next;
+  }
+}
+
 CString CIniFile::GetValue(const CString& section, const CString& item) {
   return GetValue(section, item, CString());
 }
@@ -92,26 +127,30 @@ CString CIniFile::GetValue(const CString& section, const CString& item,
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
   bool inSection = false;
-  for (const Line& line : lines_) {
-    std::string_view t = line.View();
-    if (t.empty() || t[0] == ';') continue;
+  bool found = false;
+  ForEachLine([&](std::string_view t) {
+    if (t.empty() || t[0] == ';') return true;
     if (!inSection) {
       if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
         inSection = true;
-      continue;
+      return true;
     }
-    if (IsHeader(t)) break;
+    if (IsHeader(t)) return false;
     size_t eq = t.find('=');
     if (eq == std::string_view::npos) {
       // A line without "=" answers whatever item is asked.
       lastValue_ = CString(TrimView(t));
-      return lastValue_;
+      found = true;
+      return false;
     }
     if (EqualNoCase(TrimView(t.substr(0, eq)), wantItem)) {
       lastValue_ = CString(TrimView(t.substr(eq + 1)));
-      return lastValue_;
+      found = true;
+      return false;
     }
-  }
+    return true;
+  });
+  if (found) return lastValue_;
   lastValue_ = defaultValue;
   return lastValue_;
 }
@@ -125,6 +164,7 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
   openedOwnFile_ = false;
+  Index();
   const CString newLine = item.IsEmpty() ? value : item + " = " + value;
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
@@ -208,11 +248,11 @@ bool CIniFile::Load(const CString& fileName) {
     hadNul_ = true;
     text->erase(std::remove(text->begin(), text->end(), '\0'), text->end());
   }
-  // Each line runs up to and including its line feed (the last one may have
-  // none) and is stored trimmed, as a view into the text.
-  const char* p = text->data();
-  const char* const end = p + text->size();
-  const size_t count = size_t(std::count(p, end, '\n')) + 1;
+  // Each line is stored trimmed, as a view into the text, once a caller
+  // needs the records; they are reserved here.
+  Index();
+  const size_t count = size_t(std::count(text->begin(), text->end(), '\n')) + 1;
+  std::string_view view(*text);
   if (!ReportingAllocation([&] {
         lines_.reserve(lines_.size() + count);
         texts_.push_back(std::move(text));
@@ -221,40 +261,43 @@ bool CIniFile::Load(const CString& fileName) {
     return false;
   }
   loadStatus_ = LoadStatus::kLoaded;
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* next = lf ? lf + 1 : end;
-    std::string_view line = TrimView(std::string_view(p, size_t(next - p)));
-    lines_.push_back(Line{line.data(), line.size(), -1});
-    p = next;
-  }
+  pending_ = view;
+  if (lines_.size() > 0) Index();
   return true;
 }
 
 bool CIniFile::Write(const CString& fileName) {
   openedOwnFile_ = false;
+  // Every line ends with a carriage return and a line feed, as a text-mode
+  // write of the line and "\n" gives: a line holds no line feed, so writing
+  // the pair in byte mode makes the same file without converting it again.
   CMyFileIO file;
-  if (!file.Open(fileName, "w+")) return false;
+  if (!file.Open(fileName, "wb+")) return false;
   std::string block;
-  block.reserve(kWriteBlock);
-  for (const Line& line : lines_) {
-    block.append(line.data, line.size);
-    block += '\n';
+  block.reserve(kWriteBlock + 2);
+  bool ok = true;
+  ForEachLine([&](std::string_view line) {
+    block += line;
+    block += "\r\n";
     if (block.size() >= kWriteBlock) {
-      if (!file.WriteText(block)) return false;  // discards the new file
+      ok = file.WriteText(block);  // a failure discards the new file
       block.clear();
     }
-  }
+    return ok;
+  });
+  if (!ok) return false;
   if (!block.empty() && !file.WriteText(block)) return false;
   return file.Close();
 }
 
 bool CIniFile::AddLine(const CString& text) {
+  Index();
   return InsertLine(lines_.size(), text.View());
 }
 
 bool CIniFile::InsertLine(size_t before, std::string_view text) {
   openedOwnFile_ = false;
+  Index();
   // A text of its own is made only for a line that is not blank. The
   // library's out-of-memory handler is set aside for the record so that a
   // failure arrives here, is reported, and the caller goes on without the

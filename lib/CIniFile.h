@@ -95,13 +95,21 @@ class CIniFile {
   bool HadNulBytes() const { return hadNul_; }
   const CString& GetFileName() const { return fileName_; }
   // The lines of the model, in order (for tests and tools).
-  LineRange Lines() const { return LineRange(lines_); }
+  LineRange Lines() const {
+    Index();
+    return LineRange(lines_);
+  }
 
  private:
   // Inserts text, trimmed, as a line of its own before line index before.
   bool InsertLine(size_t before, std::string_view text);
   // Makes line index at hold text (already trimmed) in a text of its own.
   void SetLine(size_t at, std::string_view text);
+  // Makes the line records of a loaded text not yet cut into lines.
+  void Index() const;
+  // Calls fn with each line in order until it returns false.
+  template <typename Fn>
+  void ForEachLine(Fn fn) const;
 
   bool modified_ = false;
   bool hadNul_ = false;
@@ -111,7 +119,10 @@ class CIniFile {
   LoadStatus loadStatus_ = LoadStatus::kMissing;
   CString fileName_;
   CString lastValue_;
-  std::vector<Line> lines_;
+  // A loaded text is cut into line records only when a caller needs them:
+  // lookups and writes walk it as it is. Its records are reserved by Load.
+  mutable std::vector<Line> lines_;
+  mutable std::string_view pending_;
   // The texts the lines point into: the buffers of loaded files and the own
   // texts of lines set or added since. A text never moves once made.
   std::vector<std::unique_ptr<std::string>> texts_;
