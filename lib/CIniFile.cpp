@@ -126,6 +126,10 @@ CString CIniFile::GetValue(const CString& section, const CString& item,
                            const CString& defaultValue) {
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
+  // The first lookup walks a loaded text as it is; one that follows walks
+  // the line records instead of cutting the text again.
+  if (looked_) Index();
+  looked_ = true;
   bool inSection = false;
   bool found = false;
   ForEachLine([&](std::string_view t) {

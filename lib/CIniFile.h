@@ -123,6 +123,7 @@ class CIniFile {
   // lookups and writes walk it as it is. Its records are reserved by Load.
   mutable std::vector<Line> lines_;
   mutable std::string_view pending_;
+  bool looked_ = false;  // a lookup has run
   // The texts the lines point into: the buffers of loaded files and the own
   // texts of lines set or added since. A text never moves once made.
   std::vector<std::unique_ptr<std::string>> texts_;
