@@ -14,9 +14,9 @@ namespace oem_line {
 namespace {
 
 CString Trimmed(std::string_view s) {
-  CString out(s);
-  out.Trim(kWhiteSpace);
-  return out;
+  size_t b = s.find_first_not_of(kWhiteSpace);
+  if (b == std::string_view::npos) return CString();
+  return CString(s.substr(b, s.find_last_not_of(kWhiteSpace) - b + 1));
 }
 
 // The position of the first c at or after from that stands outside quotes,

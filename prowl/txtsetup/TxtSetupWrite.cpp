@@ -31,10 +31,17 @@ std::unordered_map<std::string, std::vector<size_t>> IndexByKey(
   return index;
 }
 
-void AddLine(std::string& out, const CString& text) {
-  out += text.View();
+void Append(std::string& out, const CString& s) { out += s.View(); }
+void Append(std::string& out, const char* s) { out += s; }
+
+// Appends the pieces and a line feed, without building the line first.
+template <typename... Pieces>
+void PutLine(std::string& out, const Pieces&... pieces) {
+  (Append(out, pieces), ...);
   out += '\n';
 }
+
+void AddLine(std::string& out, const CString& text) { PutLine(out, text); }
 
 const std::vector<size_t>& Lookup(
     const std::unordered_map<std::string, std::vector<size_t>>& index,
@@ -91,7 +98,7 @@ std::string CTxtSetup::FormatText() {
   if (Disks.GetCount() > 0) {
     block("  Section:  Disks", "[Disks]");
     for (const auto& d : Disks.Records())
-      line(d.Tag + " = " + d.Description + ", " + d.TagFile + ", \\");
+      PutLine(out, d.Tag, " = ", d.Description, ", ", d.TagFile, ", \\");
   }
   if (Scsi.GetCount() > 0 || Computer.GetCount() > 0) {
     block("  Section:  Defaults", "[Defaults]");
@@ -101,12 +108,12 @@ std::string CTxtSetup::FormatText() {
   }
   if (Scsi.GetCount() > 0) {
     block("  Section:  scsi", "[scsi]");
-    for (const auto& r : Scsi.Records()) line(r.Key + " = " + r.Description);
+    for (const auto& r : Scsi.Records()) PutLine(out, r.Key, " = ", r.Description);
   }
   if (Computer.GetCount() > 0) {
     block("  Section:  computer", "[computer]");
     for (const auto& r : Computer.Records())
-      line(r.Key + " = " + r.Description);
+      PutLine(out, r.Key, " = ", r.Description);
   }
 
   if (Files.GetCount() > 0) {
@@ -121,22 +128,26 @@ std::string CTxtSetup::FormatText() {
       line("\n");
       line(separator);
       line(kPrefix);
-      line(CString(kPrefix) + "  " + description);
+      PutLine(out, kPrefix, "  ", description);
       line(kPrefix);
       std::vector<CString> newServices;
       const std::vector<size_t>& mine = Lookup(index.files, key);
       if (!mine.empty())
-        line(CString("[Files.") + type + "." + key + "]");
+        PutLine(out, "[Files.", type, ".", key, "]");
       for (size_t j : mine) {
         const COemFiles::OemFilesDef& f = Files.Records()[j];
         CString service;
         if (f.Type.IsEqualNoCase("DLL")) {
           service = f.Value;
           if (service.IsEmpty()) service = f.FileName.GetBaseName().Upper();
-          line("driver = " + f.Disk + ", " + f.FileName + ", " + service);
+          PutLine(out, "driver = ", f.Disk, ", ", f.FileName, ", ", service);
         } else {
           service = f.Value;
-          line(COemFiles::TextForm(f));
+          // The text form of the record (COemFiles::TextForm).
+          if (f.Value.IsEmpty())
+            PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName);
+          else
+            PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName, ", ", f.Value);
         }
         if (!service.IsEmpty() && services.insert(service.Str()).second)
           newServices.push_back(service);
@@ -170,7 +181,7 @@ void CTxtSetup::WriteConfig(const CString& name, std::string& out,
   const std::vector<size_t>& mine = Lookup(writeIndex_->config, name);
   if (mine.empty() && !writeEmpty) return;
   AddLine(out, "\n");
-  AddLine(out, "[Config." + name + "]");
+  PutLine(out, "[Config.", name, "]");
   for (size_t j : mine) AddLine(out, Config.Records()[j].Line);
   wrote = true;
 }
@@ -182,6 +193,6 @@ void CTxtSetup::WriteHardwareIds(const CString& key, std::string& out) {
   const char* type =
       writeIndex_->scsiKeys.count(key.Str()) != 0 ? ".scsi" : ".computer";
   AddLine(out, "\n");
-  AddLine(out, CString("[HardwareIds") + type + "." + key + "]");
+  PutLine(out, "[HardwareIds", type, ".", key, "]");
   for (size_t j : mine) AddLine(out, HardwareIds.Records()[j].Line);
 }
