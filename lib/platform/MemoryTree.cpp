@@ -1,0 +1,347 @@
+// The in-memory file system: path walk with the Windows case rule and
+// links, and the operations on its entries.
+#include "MemoryTree.h"
+
+#include <utility>
+
+namespace platform::memory {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string Join(const std::vector<std::string>& parts, size_t from = 0,
+                 size_t to = std::string::npos) {
+  std::string path;
+  for (size_t i = from; i < parts.size() && i < to; ++i) path += "/" + parts[i];
+  return path.empty() ? "/" : path;
+}
+
+// Where a link leads: its target read from the directory holding it.
+std::string LinkPath(const std::string& dir, const std::string& target) {
+  if (!target.empty() && IsSeparator(target[0])) return target;
+  return dir + "/" + target;
+}
+
+bool Below(const Node* dir, const Node* node) {
+  if (dir == node) return true;
+  for (const auto& [name, child] : dir->children)
+    if (child->type == NodeType::kDirectory && Below(child.get(), node)) return true;
+  return false;
+}
+
+const char* TypeName(NodeType t) {
+  switch (t) {
+    case NodeType::kFile: return "file";
+    case NodeType::kDirectory: return "dir";
+    case NodeType::kLink: return "link";
+    case NodeType::kSpecial: return "special";
+  }
+  return "?";
+}
+
+}  // namespace
+
+bool NameOrder::operator()(const std::string& a, const std::string& b) const {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = (unsigned char)Upper(a[i]);
+    unsigned char cb = (unsigned char)Upper(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    std::string_view part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    i = j + 1;
+  }
+  return parts;
+}
+
+Tree::Tree() : root_(NewNode(NodeType::kDirectory)) {}
+
+std::unique_ptr<Node> Tree::NewNode(NodeType type) {
+  auto node = std::make_unique<Node>();
+  node->type = type;
+  node->id = nextId_++;
+  node->time = now_;
+  if (type == NodeType::kFile) node->bytes = std::make_shared<const std::string>();
+  return node;
+}
+
+Node* Tree::Child(Node& dir, std::string_view name, std::string* stored) {
+  auto exact = dir.children.find(std::string(name));
+  if (exact == dir.children.end()) {
+    // Names equal ignoring case sort next to each other, the all upper-case
+    // spelling (the smallest bytes) first: where it would stand, the first
+    // of them in listing order stands.
+    std::string upper(name);
+    for (char& c : upper) c = Upper(c);
+    exact = dir.children.lower_bound(upper);
+    if (exact == dir.children.end() || !EqualNoCase(exact->first, name))
+      return nullptr;
+  }
+  if (stored) *stored = exact->first;
+  return exact->second.get();
+}
+
+bool Tree::Locate(std::string_view path, Place& place, int depth) const {
+  std::vector<std::string> parts = SplitPath(path);
+  place = Place{};
+  if (parts.empty()) {
+    place.node = root_.get();
+    return true;
+  }
+  Node* dir = root_.get();
+  std::vector<std::string> walked;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string stored;
+    Node* child = Child(*dir, parts[i], &stored);
+    if (child == nullptr) return false;
+    if (child->type == NodeType::kLink) {
+      if (depth >= kMaxLinks) return false;
+      std::string next = LinkPath(Join(walked), child->target);
+      next += Join(parts, i + 1);
+      return Locate(next, place, depth + 1);
+    }
+    if (child->type != NodeType::kDirectory) return false;
+    dir = child;
+    walked.push_back(stored);
+  }
+  place.parent = dir;
+  place.dir = Join(walked);
+  std::string stored;
+  place.node = Child(*dir, parts.back(), &stored);
+  place.name = place.node ? stored : parts.back();
+  return true;
+}
+
+Node* Tree::Resolve(std::string_view path, bool follow, int depth) const {
+  Place place;
+  if (!Locate(path, place, depth) || place.node == nullptr) return nullptr;
+  if (!follow || place.node->type != NodeType::kLink) return place.node;
+  if (depth >= kMaxLinks) return nullptr;
+  return Resolve(LinkPath(place.dir, place.node->target), true, depth + 1);
+}
+
+Node* Tree::Find(std::string_view path, bool follow) { return Resolve(path, follow); }
+const Node* Tree::Find(std::string_view path, bool follow) const {
+  return Resolve(path, follow);
+}
+
+bool Tree::Add(std::string_view path, std::unique_ptr<Node> node) {
+  std::vector<std::string> parts = SplitPath(path);
+  if (parts.empty()) return false;
+  Place place;
+  if (!Locate(path, place)) return false;
+  if (place.parent == nullptr || place.parent->type != NodeType::kDirectory) return false;
+  auto& children = place.parent->children;
+  if (children.count(parts.back())) return false;
+  children.emplace(parts.back(), std::move(node));
+  return true;
+}
+
+bool Tree::AddDirectory(std::string_view path) {
+  return Add(path, NewNode(NodeType::kDirectory));
+}
+
+bool Tree::AddDirectories(std::string_view path) {
+  std::vector<std::string> parts = SplitPath(path);
+  for (size_t i = 1; i <= parts.size(); ++i) {
+    std::string prefix = Join(parts, 0, i);
+    Node* n = Resolve(prefix, true);
+    if (n != nullptr && n->type == NodeType::kDirectory) continue;
+    if (n != nullptr || !AddDirectory(prefix)) return false;
+  }
+  return true;
+}
+
+bool Tree::AddFile(std::string_view path, std::string bytes) {
+  std::vector<std::string> parts = SplitPath(path);
+  Place place;
+  if (!parts.empty() && Locate(path, place) && place.parent) {
+    auto it = place.parent->children.find(parts.back());
+    if (it != place.parent->children.end()) {
+      if (it->second->type != NodeType::kFile) return false;
+      it->second->bytes = std::make_shared<const std::string>(std::move(bytes));
+      return true;
+    }
+  }
+  auto node = NewNode(NodeType::kFile);
+  node->bytes = std::make_shared<const std::string>(std::move(bytes));
+  return Add(path, std::move(node));
+}
+
+bool Tree::AddLink(std::string_view path, std::string target) {
+  auto node = NewNode(NodeType::kLink);
+  node->target = std::move(target);
+  return Add(path, std::move(node));
+}
+
+bool Tree::AddSpecial(std::string_view path) {
+  return Add(path, NewNode(NodeType::kSpecial));
+}
+
+bool Tree::SetReadOnly(std::string_view path, bool readOnly) {
+  Node* n = Resolve(path, true);
+  if (n == nullptr || n->type != NodeType::kFile) return false;
+  n->readOnly = readOnly;
+  return true;
+}
+
+bool Tree::Stat(std::string_view path, bool follow, Info& info) const {
+  Place place;
+  if (!Locate(path, place) || place.node == nullptr) return false;
+  const Node* n = place.node;
+  info = Info{};
+  info.link = n->type == NodeType::kLink;
+  if (follow && info.link) {
+    n = Resolve(path, true);
+    if (n == nullptr) return false;
+  }
+  info.type = n->type;
+  info.readOnly = n->readOnly;
+  info.id = n->id;
+  info.size = n->type == NodeType::kFile ? n->bytes->size() : 0;
+  info.time = n->time;
+  return true;
+}
+
+bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
+  entries.clear();
+  const Node* dir = Resolve(path, true);
+  if (dir == nullptr || dir->type != NodeType::kDirectory) return false;
+  std::string here = Canonical(path);
+  for (const auto& [name, child] : dir->children) {
+    Listed e{name, child->type, false};
+    if (child->type == NodeType::kLink) {
+      e.link = true;
+      const Node* to = Resolve(here + "/" + name, true);
+      e.type = to ? to->type : NodeType::kFile;
+    }
+    entries.push_back(std::move(e));
+  }
+  return true;
+}
+
+bool Tree::Read(std::string_view path,
+                std::shared_ptr<const std::string>& bytes) const {
+  const Node* n = Resolve(path, true);
+  if (n == nullptr || n->type != NodeType::kFile) return false;
+  bytes = n->bytes;
+  return true;
+}
+
+std::string Tree::Canonical(std::string_view path) const {
+  std::vector<std::string> parts = SplitPath(path);
+  Place place;
+  if (!Locate(path, place) || place.node == nullptr) return "";
+  if (place.parent == nullptr) return "/";
+  return (place.dir == "/" ? "" : place.dir) + "/" + place.name;
+}
+
+bool Tree::Replace(std::string_view path, std::string bytes) {
+  Place place;
+  if (!Locate(path, place) || place.parent == nullptr) return false;
+  Node* n = place.node;
+  if (n != nullptr && n->type == NodeType::kLink) {
+    n = Resolve(path, true);
+    if (n == nullptr) return false;  // a dangling link is not followed
+  }
+  if (n == nullptr) {
+    auto node = NewNode(NodeType::kFile);
+    node->bytes = std::make_shared<const std::string>(std::move(bytes));
+    place.parent->children.emplace(place.name, std::move(node));
+    return true;
+  }
+  if (n->type != NodeType::kFile || n->readOnly) return false;
+  n->bytes = std::make_shared<const std::string>(std::move(bytes));
+  return true;
+}
+
+bool Tree::Rename(std::string_view from, std::string_view to) {
+  Place src, dst;
+  if (!Locate(from, src) || src.node == nullptr || src.parent == nullptr) return false;
+  if (!Locate(to, dst) || dst.parent == nullptr) return false;
+  if (dst.node == src.node) return true;
+  if (dst.node != nullptr &&
+      (dst.node->type != NodeType::kFile || dst.node->readOnly))
+    return false;
+  if (src.node->type == NodeType::kDirectory && Below(src.node, dst.parent)) return false;
+  std::unique_ptr<Node> moving = std::move(src.parent->children[src.name]);
+  src.parent->children.erase(src.name);
+  if (dst.node != nullptr) dst.parent->children.erase(dst.name);
+  dst.parent->children.emplace(dst.name, std::move(moving));
+  return true;
+}
+
+bool Tree::Delete(std::string_view path) {
+  Place place;
+  if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
+  if (place.node->type == NodeType::kDirectory || place.node->readOnly) return false;
+  place.parent->children.erase(place.name);
+  return true;
+}
+
+bool Tree::MakeDirectory(std::string_view path) {
+  Place place;
+  if (!Locate(path, place) || place.parent == nullptr || place.node != nullptr)
+    return false;
+  place.parent->children.emplace(place.name, NewNode(NodeType::kDirectory));
+  return true;
+}
+
+bool Tree::RemoveDirectory(std::string_view path) {
+  Place place;
+  if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
+  if (place.node->type != NodeType::kDirectory || !place.node->children.empty())
+    return false;
+  place.parent->children.erase(place.name);
+  return true;
+}
+
+std::string Tree::Dump(std::string_view path) const {
+  std::string out;
+  const Node* top = Resolve(path, false);
+  if (top == nullptr) return out;
+  struct Walker {
+    std::string& out;
+    void Walk(const Node& dir, const std::string& prefix) {
+      for (const auto& [name, child] : dir.children) {
+        std::string rel = prefix + name;
+        out += std::string(TypeName(child->type)) + " " + rel;
+        if (child->type == NodeType::kFile)
+          out += (child->readOnly ? " ro " : " rw ") +
+                 std::to_string(child->bytes->size()) + ":" + *child->bytes;
+        if (child->type == NodeType::kLink) out += " -> " + child->target;
+        out += "\n";
+        if (child->type == NodeType::kDirectory) Walk(*child, rel + "/");
+      }
+    }
+  } walker{out};
+  if (top->type == NodeType::kDirectory) walker.Walk(*top, "");
+  return out;
+}
+
+}  // namespace platform::memory

@@ -1,0 +1,145 @@
+// A file system held in memory: directories, files, symbolic links and
+// special entries (FIFOs, devices, sockets), for tests and fuzzers that must
+// not touch the disk.
+//
+// Paths are absolute, their components separated by "/" or "\\" (both mean
+// the same; an empty component and "." are skipped, ".." goes up one level
+// and stays at the root). Names follow the Windows case rule: a component is
+// looked up with its exact bytes first, then ignoring ASCII case, and the
+// first match in listing order is taken. Listing order is NTFS-like: names
+// compared after upper-casing ASCII letters, then by their own bytes. Two
+// names that differ only in case (as on a disk shared with POSIX) can only be
+// made with the Add* builders; every other operation that creates an entry
+// uses the existing entry that matches ignoring case.
+//
+// Links hold a path, absolute or relative to the link's own directory, and
+// are followed everywhere but in the last component of the operations that
+// act on an entry itself (Delete, Rename, Stat without follow, List types).
+// A chain of more than kMaxLinks links fails like a missing entry.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::memory {
+
+enum class NodeType { kFile, kDirectory, kLink, kSpecial };
+
+struct Node;
+
+// The NTFS-like order of names.
+struct NameOrder {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct Node {
+  NodeType type = NodeType::kFile;
+  uint64_t id = 0;               // unique for the tree's life
+  bool readOnly = false;         // files only
+  int64_t time = 0;              // creation time, seconds
+  std::shared_ptr<const std::string> bytes;  // file content
+  std::string target;            // link target
+  std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
+};
+
+class Tree {
+ public:
+  static constexpr int kMaxLinks = 32;
+
+  Tree();
+
+  // --- Builders: the last component is taken exactly as given, so case
+  // twins can be made; the parent must exist. False if an entry of exactly
+  // that name exists (AddFile replaces a file's content instead).
+  bool AddDirectory(std::string_view path);
+  bool AddFile(std::string_view path, std::string bytes);
+  bool AddLink(std::string_view path, std::string target);
+  bool AddSpecial(std::string_view path);
+  bool SetReadOnly(std::string_view path, bool readOnly);
+  // Every directory of path that is missing is made (names as given).
+  bool AddDirectories(std::string_view path);
+
+  // --- Queries.
+  struct Info {
+    NodeType type = NodeType::kFile;  // after following links when asked
+    bool link = false;                // the entry itself is a link
+    bool readOnly = false;
+    uint64_t id = 0;
+    uint64_t size = 0;
+    int64_t time = 0;
+  };
+  // False if nothing is there (or a link leads nowhere when following).
+  bool Stat(std::string_view path, bool follow, Info& info) const;
+  struct Listed {
+    std::string name;
+    NodeType type;  // a link counts as what it leads to; kFile if nowhere
+    bool link;
+  };
+  // The entries of a directory (links followed to reach it), in order.
+  bool List(std::string_view path, std::vector<Listed>& entries) const;
+  // The content of a file (links followed); false for anything else.
+  bool Read(std::string_view path, std::shared_ptr<const std::string>& bytes) const;
+  // The path with every component spelled as stored (links not followed in
+  // the last one); "" if some component is missing.
+  std::string Canonical(std::string_view path) const;
+
+  // --- Changes, as an OS would make them.
+  // Replaces the content of the file path, or makes a file there when the
+  // name matches nothing. Fails for a directory, a special entry, a
+  // read-only file, a missing parent or a dangling link.
+  bool Replace(std::string_view path, std::string bytes);
+  // Moves an entry to another name; an existing target must be a file that
+  // is not read-only, and is replaced. A directory cannot be moved below
+  // itself.
+  bool Rename(std::string_view from, std::string_view to);
+  // Deletes a file, link (never what it names) or special entry; fails for
+  // a directory and a read-only file.
+  bool Delete(std::string_view path);
+  // Makes one directory; fails if anything matches its name.
+  bool MakeDirectory(std::string_view path);
+  // Removes an empty directory (never through a link).
+  bool RemoveDirectory(std::string_view path);
+
+  // Everything below path (links not followed), one line per entry, in
+  // listing order, with types, contents and attributes: equal texts mean
+  // equal trees.
+  std::string Dump(std::string_view path = "/") const;
+
+  // The node at path, for backends that keep handles (links followed in
+  // the last component when follow is true); null if there is none.
+  Node* Find(std::string_view path, bool follow);
+  const Node* Find(std::string_view path, bool follow) const;
+  // Entry name in dir: exact first, then ignoring case; null if none.
+  static Node* Child(Node& dir, std::string_view name, std::string* stored = nullptr);
+
+  void SetTime(int64_t seconds) { now_ = seconds; }
+
+ private:
+  struct Place {
+    Node* parent = nullptr;  // null for the root itself
+    std::string dir;         // the parent's path as stored
+    std::string name;        // as given, or as stored when an entry matches
+    Node* node = nullptr;
+  };
+  // Walks every component but the last (following links), then looks up
+  // the last one without following it. False if the parent is missing.
+  bool Locate(std::string_view path, Place& place, int depth = 0) const;
+  // Locate, then follows links in the last component too.
+  Node* Resolve(std::string_view path, bool follow, int depth = 0) const;
+  std::unique_ptr<Node> NewNode(NodeType type);
+  bool Add(std::string_view path, std::unique_ptr<Node> node);
+
+  std::unique_ptr<Node> root_;
+  uint64_t nextId_ = 1;
+  int64_t now_ = 1046700309;  // a fixed clock: runs are repeatable
+};
+
+// The components of a path, with "." and empty ones dropped and ".."
+// applied.
+std::vector<std::string> SplitPath(std::string_view path);
+
+}  // namespace platform::memory

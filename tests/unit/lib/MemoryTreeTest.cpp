@@ -1,0 +1,181 @@
+// The in-memory file system: case rule, listing order, links, special
+// entries and the changes an OS would make or refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MemoryTree.h"
+
+namespace {
+
+using platform::memory::NodeType;
+using platform::memory::SplitPath;
+using platform::memory::Tree;
+
+std::vector<std::string> Names(const Tree& t, const std::string& dir) {
+  std::vector<Tree::Listed> entries;
+  EXPECT_TRUE(t.List(dir, entries)) << dir;
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  return names;
+}
+
+std::string Content(const Tree& t, const std::string& path) {
+  std::shared_ptr<const std::string> bytes;
+  return t.Read(path, bytes) ? *bytes : "<none>";
+}
+
+TEST(MemoryTree, PathsSplitOnBothSeparators) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitPath("/a/b"), (V{"a", "b"}));
+  EXPECT_EQ(SplitPath("\\a\\\\b\\"), (V{"a", "b"}));
+  EXPECT_EQ(SplitPath("/a/./b/../c"), (V{"a", "c"}));
+  EXPECT_EQ(SplitPath("/../a"), (V{"a"}));
+  EXPECT_EQ(SplitPath("/"), V{});
+  EXPECT_EQ(SplitPath("/a,b/..,x"), (V{"a,b", "..,x"}));
+}
+
+TEST(MemoryTree, ListingOrderIsUpperCaseBytesThenOwnBytes) {
+  Tree t;
+  for (const char* n : {"b", "_x", "a", "B1", "A", "$OEM$"}) ASSERT_TRUE(t.AddFile(std::string("/") + n, n));
+  // '$' < letters < '_' once upper-cased; "A" before its twin "a"; "B"
+  // (from "b") is a prefix of "B1".
+  EXPECT_EQ(Names(t, "/"), (std::vector<std::string>{"$OEM$", "A", "a", "b", "B1", "_x"}));
+}
+
+TEST(MemoryTree, LookupTakesExactNameFirstThenFirstTwinIgnoringCase) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectory("/Dir"));
+  ASSERT_TRUE(t.AddFile("/Dir/abc", "lower"));
+  ASSERT_TRUE(t.AddFile("/Dir/ABC", "upper"));
+  ASSERT_TRUE(t.AddFile("/Dir/aBc", "mixed"));
+  ASSERT_FALSE(t.AddFile("/Dir/abc/x", "no"));  // a file is no directory
+  struct Case {
+    const char* path;
+    const char* content;
+  } cases[] = {
+      {"/dir/abc", "lower"},  {"/DIR/ABC", "upper"}, {"/Dir/aBc", "mixed"},
+      {"/dir/Abc", "upper"},  // no exact match: the first twin, "ABC"
+      {"/dir/abcd", "<none>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Content(t, c.path), c.content) << c.path;
+  EXPECT_EQ(t.Canonical("\\DIR\\abC"), "/Dir/ABC");
+  EXPECT_EQ(t.Canonical("/nothing/x"), "");
+}
+
+TEST(MemoryTree, LinksAreFollowedExceptWhereTheEntryItselfIsMeant) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectories("/top/real/sub"));
+  ASSERT_TRUE(t.AddFile("/top/real/sub/f.txt", "data"));
+  ASSERT_TRUE(t.AddLink("/top/to-real", "real"));          // relative
+  ASSERT_TRUE(t.AddLink("/top/abs", "/top/real/sub/f.txt"));  // absolute
+  ASSERT_TRUE(t.AddLink("/top/dangling", "gone"));
+  ASSERT_TRUE(t.AddLink("/top/loop1", "loop2"));
+  ASSERT_TRUE(t.AddLink("/top/loop2", "loop1"));
+  ASSERT_TRUE(t.AddSpecial("/top/fifo"));
+
+  EXPECT_EQ(Content(t, "/top/to-real/sub/f.txt"), "data");
+  EXPECT_EQ(Content(t, "/TOP/ABS"), "data");
+  EXPECT_EQ(Content(t, "/top/loop1"), "<none>");
+  EXPECT_EQ(Content(t, "/top/fifo"), "<none>");
+
+  std::vector<Tree::Listed> entries;
+  ASSERT_TRUE(t.List("/top/to-real/..", entries));  // ".." is taken lexically
+  struct Want {
+    const char* name;
+    NodeType type;
+    bool link;
+  } want[] = {{"abs", NodeType::kFile, true},
+              {"dangling", NodeType::kFile, true},
+              {"fifo", NodeType::kSpecial, false},
+              {"loop1", NodeType::kFile, true},
+              {"loop2", NodeType::kFile, true},
+              {"real", NodeType::kDirectory, false},
+              {"to-real", NodeType::kDirectory, true}};
+  ASSERT_EQ(entries.size(), std::size(want));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, want[i].name);
+    EXPECT_EQ(entries[i].type, want[i].type) << want[i].name;
+    EXPECT_EQ(entries[i].link, want[i].link) << want[i].name;
+  }
+
+  Tree::Info info;
+  ASSERT_TRUE(t.Stat("/top/to-real", false, info));
+  EXPECT_EQ(info.type, NodeType::kLink);
+  ASSERT_TRUE(t.Stat("/top/to-real", true, info));
+  EXPECT_EQ(info.type, NodeType::kDirectory);
+  EXPECT_TRUE(info.link);
+  Tree::Info real;
+  ASSERT_TRUE(t.Stat("/top/real", true, real));
+  EXPECT_EQ(info.id, real.id);  // the same directory reached twice
+  EXPECT_FALSE(t.Stat("/top/dangling", true, info));
+
+  // Deleting a link leaves what it names; a directory link is no directory
+  // to remove.
+  EXPECT_FALSE(t.RemoveDirectory("/top/to-real"));
+  EXPECT_TRUE(t.Delete("/top/to-real"));
+  EXPECT_TRUE(t.Delete("/top/abs"));
+  EXPECT_TRUE(t.Delete("/top/fifo"));
+  EXPECT_EQ(Content(t, "/top/real/sub/f.txt"), "data");
+}
+
+TEST(MemoryTree, ChangesRefusedAsAnOsRefusesThem) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectories("/d/sub"));
+  ASSERT_TRUE(t.AddFile("/d/Old.ini", "old"));
+  ASSERT_TRUE(t.AddFile("/d/ro.txt", "keep"));
+  ASSERT_TRUE(t.SetReadOnly("/d/ro.txt", true));
+  ASSERT_TRUE(t.AddSpecial("/d/dev"));
+  ASSERT_TRUE(t.AddLink("/d/dangling", "/nowhere/x"));
+
+  struct Case {
+    const char* what;
+    bool (*op)(Tree&);
+    bool ok;
+  } cases[] = {
+      {"replace through another case", [](Tree& x) { return x.Replace("/D/OLD.INI", "new"); }, true},
+      {"replace a read-only file", [](Tree& x) { return x.Replace("/d/ro.txt", "x"); }, false},
+      {"replace a directory", [](Tree& x) { return x.Replace("/d/sub", "x"); }, false},
+      {"replace a special entry", [](Tree& x) { return x.Replace("/d/dev", "x"); }, false},
+      {"replace through a dangling link", [](Tree& x) { return x.Replace("/d/dangling", "x"); }, false},
+      {"replace in a missing directory", [](Tree& x) { return x.Replace("/d/none/x", "x"); }, false},
+      {"delete a read-only file", [](Tree& x) { return x.Delete("/d/ro.txt"); }, false},
+      {"delete a directory", [](Tree& x) { return x.Delete("/d/sub"); }, false},
+      {"make an existing directory", [](Tree& x) { return x.MakeDirectory("/D/SUB"); }, false},
+      {"make two levels", [](Tree& x) { return x.MakeDirectory("/d/a/b"); }, false},
+      {"remove a non-empty directory", [](Tree& x) { return x.RemoveDirectory("/d"); }, false},
+      {"rename onto a directory", [](Tree& x) { return x.Rename("/d/Old.ini", "/d/sub"); }, false},
+      {"rename onto a read-only file", [](Tree& x) { return x.Rename("/d/Old.ini", "/d/ro.txt"); }, false},
+      {"rename a directory below itself", [](Tree& x) { return x.Rename("/d", "/d/sub/d"); }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.op(t), c.ok) << c.what;
+  EXPECT_EQ(Content(t, "/d/Old.ini"), "new");
+  EXPECT_EQ(Content(t, "/d/ro.txt"), "keep");
+  EXPECT_EQ(Names(t, "/d"), (std::vector<std::string>{"dangling", "dev", "Old.ini", "ro.txt", "sub"}));
+
+  // A new name keeps the case it was given; a rename replaces a file.
+  ASSERT_TRUE(t.Replace("/d/sub/New.TMP", "tmp"));
+  ASSERT_TRUE(t.Rename("/d/sub/new.tmp", "/d/old.ini"));
+  EXPECT_EQ(Content(t, "/d/Old.ini"), "tmp");
+  EXPECT_EQ(Names(t, "/d/sub"), std::vector<std::string>{});
+  EXPECT_TRUE(t.RemoveDirectory("/d/SUB"));
+  EXPECT_TRUE(t.MakeDirectory("/d/Made"));
+  EXPECT_EQ(Names(t, "/d"), (std::vector<std::string>{"dangling", "dev", "Made", "Old.ini", "ro.txt"}));
+}
+
+TEST(MemoryTree, DumpTellsTreesApart) {
+  auto make = [](const char* content, bool readOnly) {
+    Tree t;
+    t.AddDirectories("/a/b");
+    t.AddFile("/a/b/f", content);
+    t.SetReadOnly("/a/b/f", readOnly);
+    t.AddLink("/a/l", "b");
+    return t.Dump("/");
+  };
+  EXPECT_EQ(make("x", false), "dir a\ndir a/b\nfile a/b/f rw 1:x\nlink a/l -> b\n");
+  EXPECT_NE(make("x", false), make("y", false));
+  EXPECT_NE(make("x", false), make("x", true));
+}
+
+}  // namespace
