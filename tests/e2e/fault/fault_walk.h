@@ -1,0 +1,238 @@
+// Walking an injected fault over every I/O operation of one program run.
+//
+// A walk runs the test-only twin of a program (the same code with the
+// platform layer's fault counter armed from PROWL_FAULT) once without a
+// fault to count its operations, then once per operation: for each kind
+// (read, write, close, rename, create) and each N up to the number of
+// operations of that kind, on a fresh copy of the same tree, with the Nth
+// operation of that kind failing. Every faulted run is judged by
+//   - its exit code and standard output, which must be one of the outcomes
+//     the scenario allows for a fault of that kind;
+//   - the tree it leaves: every file is as it was before the run or as one
+//     of the scenario's complete states has it (never partial), and no file
+//     that neither has (a temporary file) is left;
+//   - a run that reports full success must leave the tree of the unfaulted
+//     run.
+// A run that breaks any of these is a loss.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace fault_walk {
+
+namespace fs = std::filesystem;
+namespace ts = testing_support;
+
+// Every file below root with its bytes, and every directory as its path
+// with a trailing "/" mapped to "".
+using Tree = std::map<std::string, std::string>;
+
+inline Tree Snapshot(const std::string& root) {
+  Tree tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::string rel = fs::relative(it->path(), root).generic_string();
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = ts::ReadFile(it->path().string());
+  }
+  return tree;
+}
+
+inline void SetEnv(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.empty() ? "" : value.c_str());
+#else
+  if (value.empty())
+    unsetenv(name);
+  else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+// The fault kinds a walk goes through, as PROWL_FAULT spells them.
+inline const std::vector<std::string>& Kinds() {
+  static const std::vector<std::string> kinds{"read", "write", "close",
+                                              "rename", "create"};
+  return kinds;
+}
+
+// The counts line of PROWL_FAULT_COUNT: "read=R write=W ... io=T".
+inline std::map<std::string, long> ParseCounts(const std::string& line) {
+  std::map<std::string, long> counts;
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) {
+    size_t eq = word.find('=');
+    if (eq != std::string::npos)
+      counts[word.substr(0, eq)] = std::atol(word.c_str() + eq + 1);
+  }
+  return counts;
+}
+
+struct Outcome {
+  int exitCode = 0;
+  std::string out;  // standard output, line ends as LF
+  bool operator==(const Outcome& o) const {
+    return exitCode == o.exitCode && out == o.out;
+  }
+};
+
+struct Scenario {
+  std::string name;
+  std::string program;  // the test-only executable
+  // Writes the tree of the run into root (an empty directory).
+  std::function<void(const std::string& root)> make;
+  std::vector<std::string> args;
+  // The unfaulted run: its outcome and the tree it leaves, both worked out
+  // by hand.
+  std::function<Outcome(const std::string& root)> success;
+  std::function<void(const std::string& root, Tree& expected)> result;
+  // The outcomes a fault of a kind may give (success only where a fault of
+  // that kind may be absorbed without loss).
+  std::function<std::vector<Outcome>(const std::string& root,
+                                     const std::string& kind)>
+      allowed;
+  // Further complete states a file may be in after a faulted run (besides
+  // its state before the run and after the unfaulted run), for programs
+  // that write several files in steps.
+  std::vector<Tree> partialStates;
+  // An optional check of how the files left fit together; appends what is
+  // wrong to why and returns false.
+  std::function<bool(const Tree& after, std::string& why)> consistent;
+};
+
+struct Result {
+  long points = 0;  // faulted runs made
+  long losses = 0;
+};
+
+inline std::string Describe(const Outcome& o) {
+  return "exit " + std::to_string(o.exitCode) + ", output:\n" + o.out;
+}
+
+// Runs the scenario in a fresh copy of its tree below base (removed and
+// made again), with PROWL_FAULT set to fault ("" for none).
+inline ts::RunResult RunOnce(const Scenario& s, const std::string& base,
+                             const std::string& fault,
+                             const std::string& countFile) {
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  fs::create_directories(base);
+  s.make(base);
+  SetEnv("PROWL_FAULT", fault);
+  SetEnv("PROWL_FAULT_COUNT", countFile);
+  ts::RunResult r = ts::Run(s.program, s.args, base);
+  SetEnv("PROWL_FAULT", "");
+  SetEnv("PROWL_FAULT_COUNT", "");
+  return r;
+}
+
+// Judges the tree of a faulted run; appends what is wrong to why.
+inline bool TreeIsSound(const Tree& before, const Tree& good,
+                        const std::vector<Tree>& partial, const Tree& after,
+                        std::string& why) {
+  bool sound = true;
+  for (const auto& [rel, bytes] : after) {
+    auto matches = [&, rel = rel, bytes = bytes](const Tree& t) {
+      auto it = t.find(rel);
+      return it != t.end() && it->second == bytes;
+    };
+    bool known = matches(before) || matches(good);
+    for (const Tree& t : partial) known = known || matches(t);
+    if (!known) {
+      sound = false;
+      bool anywhere = before.count(rel) || good.count(rel);
+      for (const Tree& t : partial) anywhere = anywhere || t.count(rel);
+      why += (anywhere ? "  partial or foreign content: " : "  left behind: ") +
+             rel + "\n";
+    }
+  }
+  // A file the run was to leave alone may not vanish.
+  for (const auto& [rel, bytes] : before)
+    if (!after.count(rel) && good.count(rel) && good.at(rel) == bytes) {
+      sound = false;
+      why += "  lost: " + rel + "\n";
+    }
+  return sound;
+}
+
+// Walks the scenario; reports every loss as a test failure and returns the
+// number of points walked and of losses.
+inline Result Walk(const Scenario& s, const std::string& scratch) {
+  Result result;
+  const std::string base = scratch + "/run";
+  const std::string countFile = scratch + "/counts";
+
+  // The unfaulted run, as worked out by hand.
+  ts::RunResult clean = RunOnce(s, base, "", countFile);
+  Tree before;
+  {
+    std::error_code ec;
+    fs::remove_all(scratch + "/before", ec);
+    fs::create_directories(scratch + "/before");
+    s.make(scratch + "/before");
+    before = Snapshot(scratch + "/before");
+  }
+  Tree good = before;
+  s.result(base, good);
+  EXPECT_EQ(Describe({clean.exitCode, clean.out}), Describe(s.success(base)))
+      << s.name << ": the unfaulted run";
+  EXPECT_EQ(Snapshot(base), good) << s.name << ": the unfaulted run's tree";
+  std::map<std::string, long> counts = ParseCounts(ts::ReadFile(countFile));
+  EXPECT_GT(counts["io"], 0) << s.name << ": no operation counted";
+
+  int reported = 0;
+  for (const std::string& kind : Kinds()) {
+    const std::vector<Outcome> allowed = s.allowed(base, kind);
+    for (long n = 1; n <= counts[kind]; ++n) {
+      ++result.points;
+      std::string fault = kind + ":" + std::to_string(n);
+      ts::RunResult r = RunOnce(s, base, fault, "");
+      Outcome got{r.exitCode, r.out};
+      std::string why;
+      const Tree after = Snapshot(base);
+      bool ok = TreeIsSound(before, good, s.partialStates, after, why);
+      if (s.consistent && !s.consistent(after, why)) ok = false;
+      bool expectedOutcome = false;
+      for (const Outcome& o : allowed) expectedOutcome = expectedOutcome || got == o;
+      if (!expectedOutcome) {
+        ok = false;
+        why += "  unexpected " + Describe(got);
+      }
+      if (got == s.success(base) && after != good) {
+        ok = false;
+        why += "  reported success, but the tree differs from the clean run\n";
+      }
+      if (!r.err.empty()) {
+        ok = false;
+        why += "  standard error: " + r.err;
+      }
+      if (!ok) {
+        ++result.losses;
+        if (++reported <= 8)
+          ADD_FAILURE() << s.name << " with " << fault << ":\n" << why;
+      }
+    }
+  }
+  std::printf("fault walk | %-28s | %5ld points | %ld losses\n", s.name.c_str(),
+              result.points, result.losses);
+  std::fflush(stdout);
+  return result;
+}
+
+}  // namespace fault_walk
