@@ -5,9 +5,9 @@
 // The first write may differ from the second for reasons of the format
 // (the writer puts every disk on the root directory, drops records that
 // belong to no component, and a key holding "]" does not survive a section
-// header), but when the component keys are distinct, writing what was read
-// from a written file must settle: generation k + 1 equals generation k for
-// some k of at most three.
+// header), but when the component keys are distinct and the quotes of every
+// written line pair up, writing what was read from a written file must
+// settle: generation k + 1 equals generation k for some k of at most three.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -27,6 +27,16 @@ size_t DistinctFileKeys(const CTxtSetup& m) {
   std::unordered_set<std::string> keys;
   for (const auto& r : m.Files.Records()) keys.insert(r.Key.Str());
   return keys.size();
+}
+
+// True if every line of text holds an even number of double quotes.
+bool BalancedQuotes(const std::string& text) {
+  bool open = false;
+  for (char c : text) {
+    if (c == '"') open = !open;
+    if (c == '\n' && open) return false;
+  }
+  return !open;
 }
 
 void CheckInvariants(const CTxtSetup& m) {
@@ -89,7 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     componentKeys.push_back(k.Str());
   }
   std::sort(componentKeys.begin(), componentKeys.end());
-  if (std::adjacent_find(componentKeys.begin(), componentKeys.end()) == componentKeys.end()) FUZZ_CHECK(settled);
+  bool distinct =
+      std::adjacent_find(componentKeys.begin(), componentKeys.end()) == componentKeys.end();
+  // Double quotes group text, so a line holding an odd number of them
+  // (a key such as B") swallows the " = " the writer puts after its key and
+  // reads back as another key: such a file cannot settle either.
+  if (distinct && BalancedQuotes(generations[0])) FUZZ_CHECK(settled);
 
   // The written file is a txtsetup.oem whose components survive a read.
   std::string written = fuzz_support::ScratchFile("gen1.oem");
