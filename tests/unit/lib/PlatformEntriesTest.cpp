@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "PlatformEntryText.h"
 #include "TestSupport.h"
 
 namespace {
@@ -23,19 +24,6 @@ void SetWritable(const std::string& path, bool writable) {
 // The path the programs would use for a native test path.
 std::string P(const std::string& native) { return ts::WinPath(native); }
 
-std::string Describe(const std::vector<platform::Entry>& entries) {
-  std::string out;
-  for (const platform::Entry& e : entries) {
-    out += e.name;
-    out += e.type == platform::EntryType::kDirectory ? "/"
-           : e.type == platform::EntryType::kSpecial ? "!"
-                                                     : "";
-    if (e.link) out += "@";
-    out += " ";
-  }
-  return out;
-}
-
 TEST(PlatformEntriesTest, ListingIsTypedAndInTheCaseIgnoringOrder) {
   ts::TempDir dir;
   ts::WriteFile(dir / "b.txt", "x");
@@ -46,9 +34,9 @@ TEST(PlatformEntriesTest, ListingIsTypedAndInTheCaseIgnoringOrder) {
   std::vector<platform::Entry> entries;
   ASSERT_TRUE(platform::ListEntries(P(dir.path()), entries));
   // Upper-cased: "A.TXT" < "B.TXT" < "SUB" < "SUB2" < "_X" ('_' is 0x5F).
-  EXPECT_EQ(Describe(entries), "A.TXT b.txt sub/ Sub2/ _x ");
+  EXPECT_EQ(EntryText(entries), "A.TXT b.txt sub/ Sub2/ _x ");
   ASSERT_TRUE(platform::ListEntriesRaw(P(dir.path()), entries));
-  EXPECT_EQ(Describe(entries), "A.TXT b.txt sub/ Sub2/ _x ");
+  EXPECT_EQ(EntryText(entries), "A.TXT b.txt sub/ Sub2/ _x ");
   EXPECT_FALSE(platform::ListEntries(P(dir / "missing"), entries));
   EXPECT_FALSE(platform::ListEntries(P(dir / "b.txt"), entries));
 }
@@ -158,7 +146,7 @@ TEST(PlatformEntriesTest, OpenDirectoryWorksByName) {
   ASSERT_TRUE(top);
   std::vector<platform::Entry> entries;
   ASSERT_TRUE(top->List(entries));
-  EXPECT_EQ(Describe(entries), "a.txt empty/ sub/ ");
+  EXPECT_EQ(EntryText(entries), "a.txt empty/ sub/ ");
 
   // Names that are no child name are refused, never read as paths.
   for (const std::string& name :
@@ -179,16 +167,16 @@ TEST(PlatformEntriesTest, OpenDirectoryWorksByName) {
   auto sub = top->OpenChild("sub");
   ASSERT_TRUE(sub);
   ASSERT_TRUE(sub->List(entries));
-  EXPECT_EQ(Describe(entries), "b.txt ");
+  EXPECT_EQ(EntryText(entries), "b.txt ");
   EXPECT_TRUE(sub->DeleteChild("b.txt"));
   ASSERT_TRUE(sub->List(entries));
-  EXPECT_EQ(Describe(entries), "");
+  EXPECT_EQ(EntryText(entries), "");
   sub.reset();  // a directory is removed once nothing holds it open
   EXPECT_TRUE(top->RemoveChild("sub"));
   EXPECT_TRUE(top->RemoveChild("empty"));
   EXPECT_TRUE(top->DeleteChild("a.txt"));
   ASSERT_TRUE(top->List(entries));
-  EXPECT_EQ(Describe(entries), "");
+  EXPECT_EQ(EntryText(entries), "");
   top.reset();
   EXPECT_EQ(ts::ListTree(dir.path()), std::vector<std::string>{"outside.txt"});
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "PlatformEntryText.h"
 #include "TestSupport.h"
 
 namespace {
@@ -22,19 +23,6 @@ namespace fs = std::filesystem;
 namespace ts = testing_support;
 
 std::string P(const std::string& native) { return ts::WinPath(native); }
-
-std::string Names(const std::vector<platform::Entry>& entries) {
-  std::string out;
-  for (const platform::Entry& e : entries) {
-    out += e.name;
-    out += e.type == platform::EntryType::kDirectory ? "/"
-           : e.type == platform::EntryType::kSpecial ? "!"
-                                                     : "";
-    if (e.link) out += "@";
-    out += " ";
-  }
-  return out;
-}
 
 void MakeFifo(const std::string& path) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
@@ -118,11 +106,11 @@ TEST(PlatformPosixHostileTest, ListingTypesAndWindowsNames) {
   ASSERT_TRUE(platform::ListEntriesRaw(P(dir.path()), entries));
   // Upper-cased byte order: "..,X" ('.' is 0x2E) first, then "A\\B",
   // "C:D", "DANGLING" < "DIR" < "DLINK", "FIFO" < "FILE" < "FLINK", ...
-  EXPECT_EQ(Names(entries),
+  EXPECT_EQ(EntryText(entries),
             "..,x a\\b c:d/ dangling@ dir/ dlink/@ fifo! file flink@ "
             "new\nline plink!@ q? ");
   ASSERT_TRUE(platform::ListEntries(P(dir.path()), entries));
-  EXPECT_EQ(Names(entries),
+  EXPECT_EQ(EntryText(entries),
             "..,x dangling@ dir/ dlink/@ fifo! file flink@ plink!@ ");
   // The name-only listing keeps every name, as before.
   std::vector<std::string> names;
