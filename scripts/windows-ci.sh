@@ -4,7 +4,7 @@
 # programs import nothing that Windows XP SP2 lacks, runs every test suite
 # under Wine in a fresh prefix, then the Windows-only checks (batch file
 # through cmd.exe, driver path forms, the sample tree against the POSIX
-# build) and builds the zip package.
+# build) and builds and checks the zip package.
 # Usage: scripts/windows-ci.sh POSIX_BUILD_DIR [WIN_BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,10 +82,11 @@ scripts/windows-paths-test.sh "$posix_build" "$win_build"
 scripts/windows-compare.sh "$posix_build" "$win_build"
 
 # --- package -----------------------------------------------------------------------
+# The user package: its contents, the stripped programs' imports and
+# examples\build.cmd on the sample media, with the answer file read back
+# through setupapi.
+rm -f "$win_build"/*.zip
 (cd "$win_build" && cpack -G ZIP > /dev/null)
 package=$(ls "$win_build"/*.zip)
-listing=$(cmake -E tar tf "$package")
-for f in bin/Prowl32.exe bin/Quillet32.exe README.md; do
-  grep -qx "$f" <<< "$listing" || { echo "package lacks $f" >&2; exit 1; }
-done
+scripts/windows-example-test.sh "$package" "$win_build"
 echo "package: $package"
