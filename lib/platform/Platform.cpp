@@ -30,6 +30,19 @@ Backend& B() { return CurrentBackend(); }
 // does everything after it.
 std::string ResolveNames(Backend& backend, const std::string& native) {
   if (native.empty() || backend.Exists(native)) return native;
+  // Most misses are a missing last name in a directory that exists as
+  // written: then every component before it stays as it is, and only that
+  // name is looked up ignoring case.
+  const size_t last = native.rfind('/');
+  if (last != std::string::npos && last > 0) {
+    const std::string name = native.substr(last + 1);
+    const std::string parent = native.substr(0, last + 1);
+    if (!name.empty() && name != "." && name != ".." &&
+        backend.Exists(native.substr(0, last))) {
+      std::string match = backend.FindNoCase(parent, name);
+      return parent + (match.empty() ? name : match);
+    }
+  }
   std::string out;
   size_t pos = 0;
   if (native[0] == '/') {

@@ -208,22 +208,30 @@ TEST_F(PlatformBackendTest, TheExactNameIsTriedFirst) {
   ASSERT_TRUE(platform::File::Open("\\d\\SETUP.INI", "rb"));
   EXPECT_EQ(fake.log, (std::vector<std::string>{
                           "open /d/SETUP.INI", "exists /d/SETUP.INI",
-                          "exists /d", "exists /d/SETUP.INI",
-                          "find /d/|SETUP.INI", "open /d/Setup.ini"}));
+                          "exists /d", "find /d/|SETUP.INI",
+                          "open /d/Setup.ini"}));
 
   fake.log.clear();
   EXPECT_FALSE(platform::EntryExists("\\d\\missing"));
   EXPECT_EQ(fake.log, (std::vector<std::string>{
                           "entry /d/missing", "exists /d/missing",
-                          "exists /d", "exists /d/missing",
-                          "find /d/|missing"}));
+                          "exists /d", "find /d/|missing"}));
+
+  // A name missing in a deep directory that exists as written: only that
+  // directory is asked about, not each component above it.
+  fake.files["/d/e/f"] = "";
+  fake.log.clear();
+  EXPECT_FALSE(platform::EntryExists("\\d\\e\\f\\MISSING"));
+  EXPECT_EQ(fake.log, (std::vector<std::string>{
+                          "entry /d/e/f/MISSING", "exists /d/e/f/MISSING",
+                          "exists /d/e/f", "find /d/e/f/|MISSING"}));
 
   fake.log.clear();
   auto f = platform::File::Open("\\d\\setup.INI", "w+");
   ASSERT_TRUE(f);
   EXPECT_EQ(fake.log, (std::vector<std::string>{
                           "exists /d/setup.INI", "exists /d",
-                          "exists /d/setup.INI", "find /d/|setup.INI",
+                          "find /d/|setup.INI",
                           "create /d/Setup.ini"}));
 }
 
