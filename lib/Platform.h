@@ -83,8 +83,8 @@ bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries);
 // actually opened, that it is a real directory and not a link. A name given
 // to a child operation is one entry name used exactly as a raw listing
 // returned it: "..,x", "a,b" or (POSIX) a name holding a backslash name
-// that entry itself. A name holding "/" (or, on Win32, a backslash), an
-// empty name, "." and ".." name no child and fail.
+// that entry itself. A name holding "/" (on Win32 also one of \ : * ?),
+// an empty name, "." and ".." name no child and fail.
 class Directory {
  public:
   struct Impl;
