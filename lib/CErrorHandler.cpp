@@ -62,8 +62,17 @@ void Compose(unsigned category, std::string_view detail, Message& m) {
 }  // namespace
 
 void CErrorHandler::Report(int action, unsigned category, const CString& detail) {
+  Report(action, category, detail.View());
+}
+
+void CErrorHandler::Report(int action, unsigned category, const char* detail) {
+  Report(action, category, std::string_view(detail != nullptr ? detail : ""));
+}
+
+void CErrorHandler::Report(int action, unsigned category,
+                           std::string_view detail) {
   Message message;
-  Compose(category, detail.View(), message);
+  Compose(category, detail, message);
   std::fflush(stdout);
   std::fprintf(stderr, "\n%s\n", message.Text());
   std::fflush(stderr);

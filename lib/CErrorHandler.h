@@ -7,6 +7,8 @@
 // allocates nothing, so it can tell of an exhausted memory too.
 #pragma once
 
+#include <string_view>
+
 #include "CString.h"
 
 class CErrorHandler {
@@ -31,4 +33,9 @@ class CErrorHandler {
   virtual ~CErrorHandler() = default;
 
   void Report(int action, unsigned category, const CString& detail);
+  // The same for a detail text that needs no string of its own.
+  void Report(int action, unsigned category, const char* detail);
+
+ private:
+  void Report(int action, unsigned category, std::string_view detail);
 };

@@ -1,5 +1,7 @@
 #include "CIniFile.h"
 
+#include <exception>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -77,7 +79,11 @@ CIniFile::CIniFile(const CString& fileName) : fileName_(fileName) {
   Load(fileName);
 }
 
-CIniFile::~CIniFile() { Save(); }
+// A model discarded while an exception (an exhausted memory) ends the run
+// is not saved: the run is failing, and nothing of it may reach the file.
+CIniFile::~CIniFile() {
+  if (std::uncaught_exceptions() == 0) Save();
+}
 
 bool CIniFile::FileExists() const {
   return openedOwnFile_ || CMyFileIO::FileExists(fileName_);

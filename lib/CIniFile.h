@@ -2,7 +2,8 @@
 //
 // Keeps every line, trimmed of " \t\n", in file order. Lookups walk from the
 // top; section and item names compare ignoring ASCII case and the first
-// occurrence counts. The destructor saves a modified model.
+// occurrence counts. The destructor saves a modified model (unless an
+// exception is ending the run).
 //
 // The file is read whole into one buffer and each line is a view into it, so
 // a large file costs little more than its own size in memory. A line set or

@@ -1,5 +1,6 @@
 #include "CMyFileIO.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,14 @@ CMyFileIO::CMyFileIO() = default;
 
 CMyFileIO::CMyFileIO(const CString& fileName) : fileName_(fileName) {}
 
-CMyFileIO::~CMyFileIO() { Close(); }
+// A write in progress is committed by the destructor, unless an exception
+// (an exhausted memory) is ending the run: a part of a file is never one.
+CMyFileIO::~CMyFileIO() {
+  if (std::uncaught_exceptions() > 0)
+    Abandon();
+  else
+    Close();
+}
 
 bool CMyFileIO::Open(const CString& fileName, const CString& mode) {
   fileName_ = fileName;

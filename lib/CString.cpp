@@ -14,16 +14,11 @@ namespace {
 
 // A failed allocation anywhere ends the program with the memory report,
 // as the string class's own allocations must. The report allocates
-// nothing, and its detail exists before memory runs out.
-const CString& OutOfMemoryDetail() {
-  static const CString detail("CString::CreateCharString");
-  return detail;
-}
-const CString& kOutOfMemoryDetail = OutOfMemoryDetail();
+// nothing.
 void OnOutOfMemory() {
   std::set_new_handler(nullptr);
   CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
-                         kOutOfMemoryDetail);
+                         "CString::CreateCharString");
 }
 const bool kNewHandlerInstalled = (std::set_new_handler(&OnOutOfMemory), true);
 

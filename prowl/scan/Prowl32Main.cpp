@@ -7,8 +7,7 @@
 
 int main(int argc, char** argv) {
   // Exhausted memory ends the run with the memory report and exit code 1,
-  // never with an uncaught exception. The detail is made before it is needed.
-  static const CString kDetail("CString::CreateCharString");
+  // never with an uncaught exception.
   try {
     auto prowl = std::make_unique<CProwl>();
     int result = prowl->Run(argc, argv);
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
     return result;
   } catch (const std::bad_alloc&) {
     CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
-                           kDetail);
+                           "CString::CreateCharString");
   }
   return 1;
 }
