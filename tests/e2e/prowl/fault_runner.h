@@ -33,40 +33,53 @@ struct Outcome {
   std::string out, err;  // CR LF turned into LF
 };
 
-// Runs program with args in cwd. fileSizeLimit > 0 limits every file the
-// program writes to that many bytes.
-inline Outcome RunLimited(const std::string& program,
-                          const std::vector<std::string>& args,
-                          const std::string& cwd, long fileSizeLimit = 0,
-                          int timeoutSeconds = 300) {
+// One run of a program under limits.
+struct RunSpec {
+  std::string program;
+  std::vector<std::string> args;
+  std::string cwd;
+  long fileSizeLimit = 0;      // > 0: every file written stays below it
+  long addressSpaceLimit = 0;  // > 0: bytes of memory the program may map
+  int timeoutSeconds = 300;
+  std::vector<std::string> env;  // "NAME=value" set for the program
+};
+
+inline Outcome Run(const RunSpec& spec) {
   Outcome result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
   pid_t pid = fork();
   if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(127);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     close(outPipe[0]);
     close(errPipe[0]);
-    if (fileSizeLimit > 0) {
+    if (spec.fileSizeLimit > 0) {
       signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = rlim_t(fileSizeLimit);
+      limit.rlim_cur = limit.rlim_max = rlim_t(spec.fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (spec.addressSpaceLimit > 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = rlim_t(spec.addressSpaceLimit);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    for (const std::string& e : spec.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(spec.program.c_str()));
+    for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(spec.program.c_str(), argv.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeoutSeconds);
   std::string out, err;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
@@ -100,6 +113,21 @@ inline Outcome RunLimited(const std::string& program,
   result.out = testing_support::Lf(out);
   result.err = testing_support::Lf(err);
   return result;
+}
+
+// Runs program with args in cwd. fileSizeLimit > 0 limits every file the
+// program writes to that many bytes.
+inline Outcome RunLimited(const std::string& program,
+                          const std::vector<std::string>& args,
+                          const std::string& cwd, long fileSizeLimit = 0,
+                          int timeoutSeconds = 300) {
+  RunSpec spec;
+  spec.program = program;
+  spec.args = args;
+  spec.cwd = cwd;
+  spec.fileSizeLimit = fileSizeLimit;
+  spec.timeoutSeconds = timeoutSeconds;
+  return Run(spec);
 }
 
 // Every entry below dir (links not followed) with its kind, permission bits
