@@ -270,8 +270,16 @@ class PosixBackend final : public Backend {
         ::unlink(name.c_str());
         return nullptr;
       }
-      temp = name;
-      return std::make_unique<PosixFile>(fd);
+      // An allocation that fails here must not leave the new file behind.
+      try {
+        temp = name;
+        return std::make_unique<PosixFile>(fd);
+      } catch (...) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        temp.clear();
+        throw;
+      }
     }
     return nullptr;
   }
