@@ -83,6 +83,10 @@ class CIniFile {
   bool SetValue(const CString& text, bool allowDuplicate, bool saveNow);
   // Writes the file if modified; returns true while changes are unsaved.
   bool Save();
+  // Forgets the unsaved changes, so that the destructor writes nothing: a
+  // caller that has reported a failed save must not have the file written
+  // behind that report.
+  void DiscardChanges() { modified_ = false; }
   // Reads fileName into the model; true if every line was read.
   bool Load(const CString& fileName);
   LoadStatus GetLoadStatus() const { return loadStatus_; }

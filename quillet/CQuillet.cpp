@@ -84,6 +84,7 @@ int CQuillet::WriteMode() {
   }
   ini.SetValue(Section, Item, Value, false, false);
   if (ini.Save()) {
+    ini.DiscardChanges();
     PrintLine("Error writing to file:  " + FileName);
     return kFailed;
   }
