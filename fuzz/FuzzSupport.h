@@ -1,17 +1,16 @@
 // Helpers shared by the fuzz targets: a property check that aborts (so that
-// libFuzzer records the input as a crash), a scratch directory for targets
-// that must go through files, and splitting of raw input into words.
+// libFuzzer records the input as a crash), a disk held in memory for targets
+// that go through files (no target opens a real file for an input), and
+// splitting of raw input into words.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "platform/PlatformMemory.h"
 
 // Aborts with the failed condition when a property does not hold.
 #define FUZZ_CHECK(cond)                                                  \
@@ -25,40 +24,43 @@
 
 namespace fuzz_support {
 
-// A private directory below $TMPDIR (or /tmp), made once per process and
-// removed at exit. Returns its native path without a trailing slash.
-inline const std::string& ScratchDir() {
-  static std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") +
-                          "/prowlfuzz-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    static std::string made(buf.data());
-    std::atexit([] {
-      std::string cmd = "rm -rf '" + made + "'";
-      if (std::system(cmd.c_str()) != 0) {
-      }
-    });
-    return made;
-  }();
-  return dir;
+struct MemoryDisk {
+  std::unique_ptr<platform::memory::Tree> tree;
+  std::unique_ptr<platform::MemoryBackend> backend;
+};
+
+inline MemoryDisk& Disk() {
+  static MemoryDisk disk;
+  return disk;
 }
 
-// Native path of a file in the scratch directory.
+// Installs an empty in-memory disk holding the directory \work, which is
+// the current directory, and returns its tree. Every input starts on a
+// fresh one.
+inline platform::memory::Tree& FreshDisk() {
+  MemoryDisk& disk = Disk();
+  auto tree = std::make_unique<platform::memory::Tree>();
+  tree->AddDirectory("/work");
+  auto backend = std::make_unique<platform::MemoryBackend>(*tree, "\\work");
+  platform::InstallBackend(backend.get());
+  disk.backend = std::move(backend);
+  disk.tree = std::move(tree);
+  return *disk.tree;
+}
+
+// Path of a file in the current directory of the memory disk.
 inline std::string ScratchFile(const std::string& name) {
-  return ScratchDir() + "/" + name;
+  return "\\work\\" + name;
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), std::streamsize(bytes.size()));
+  Disk().tree->AddFile(path, bytes);
 }
 
+// The bytes of a file of the memory disk; "" if there is none.
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  std::shared_ptr<const std::string> bytes;
+  return Disk().tree->Read(path, bytes) ? *bytes : std::string();
 }
 
 // Splits raw input at NUL and line feed bytes into words (empty words kept),

@@ -46,6 +46,7 @@ int ModelScan(const std::string& bytes, std::string& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  fuzz_support::FreshDisk();
   std::string path = fuzz_support::ScratchFile("version.bin");
   fuzz_support::WriteBytes(path, bytes);
 

@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string first = fuzz_support::ScratchFile("first.ini");
   std::string second = fuzz_support::ScratchFile("second.ini");
+  fuzz_support::FreshDisk();
   fuzz_support::WriteBytes(first, bytes);
-  std::remove(second.c_str());
 
   static const char* kSections[] = {"S", "s", "Boot", "", "New"};
   static const char* kItems[] = {"K", "k", "Name", ""};

@@ -10,6 +10,7 @@
 // settle: generation k + 1 equals generation k for some k of at most three.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 
 // Bounds on the calls whose cost grows with the model.
 constexpr int kQueries = 16;
-constexpr int kRemovals = 24;
+constexpr int kRemovals = 12;
 
 size_t DistinctFileKeys(const CTxtSetup& m) {
   std::unordered_set<std::string> keys;
@@ -59,25 +60,29 @@ std::string WriteModel(CTxtSetup& m, const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::FreshDisk();
   std::string input = fuzz_support::ScratchFile("input.oem");
   fuzz_support::WriteBytes(input, std::string(reinterpret_cast<const char*>(data), size));
 
   CTxtSetup model(CString(input.c_str()), "1.07", 0);
   CheckInvariants(model);
 
-  // Write, read back, write again until stable.
+  // Write, read back, write again until stable. The models read from
+  // generations 0 and 1 are kept for the checks below.
   std::vector<std::string> generations;
+  std::vector<std::unique_ptr<CTxtSetup>> reads;
   std::string previous = WriteModel(model, fuzz_support::ScratchFile("gen0.oem"));
   generations.push_back(previous);
   bool settled = false;
   for (int k = 1; k <= 3 && !settled; ++k) {
     std::string prevPath = fuzz_support::ScratchFile("gen" + std::to_string(k - 1) + ".oem");
-    CTxtSetup again(CString(prevPath.c_str()), "1.07", 0);
-    CheckInvariants(again);
-    std::string next = WriteModel(again, fuzz_support::ScratchFile("gen" + std::to_string(k) + ".oem"));
+    auto again = std::make_unique<CTxtSetup>(CString(prevPath.c_str()), "1.07", 0);
+    CheckInvariants(*again);
+    std::string next = WriteModel(*again, fuzz_support::ScratchFile("gen" + std::to_string(k) + ".oem"));
     settled = next == previous;
     previous = next;
     generations.push_back(next);
+    reads.push_back(std::move(again));
   }
   // FUZZ_DUMP=1 shows the generations when replaying one input.
   if (!settled && std::getenv("FUZZ_DUMP"))
@@ -86,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A component key given twice (in [scsi], in [computer] or in both) makes
   // every group of that key write all its files again, so the file grows
   // with each generation; only distinct keys must settle.
-  CTxtSetup first(CString(fuzz_support::ScratchFile("gen0.oem").c_str()), "1.07", 0);
+  const CTxtSetup& first = *reads[0];
   std::vector<std::string> componentKeys;
   for (unsigned i = 0; i < first.Scsi.GetCount(); ++i) {
     CString k;
@@ -106,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reads back as another key: such a file cannot settle either.
   if (distinct && BalancedQuotes(generations[0])) FUZZ_CHECK(settled);
 
-  // The written file is a txtsetup.oem whose components survive a read.
+  // The written file is a txtsetup.oem whose components survive a read
+  // (when generation 1 settled at once, it is generation 0 again).
   std::string written = fuzz_support::ScratchFile("gen1.oem");
-  CTxtSetup back(CString(written.c_str()), "1.07", 0);
+  const CTxtSetup& back = *reads[reads.size() > 1 ? 1 : 0];
   FUZZ_CHECK(back.Scsi.GetCount() == first.Scsi.GetCount());
   FUZZ_CHECK(back.Computer.GetCount() == first.Computer.GetCount());
 

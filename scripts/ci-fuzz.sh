@@ -15,8 +15,8 @@ JOBS=$(nproc)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-# Targets that go through files keep them in memory where possible.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# Every target runs on the in-memory backend: none opens a real file for an
+# input, so no scratch directory is needed.
 
 # Ninja when the machine has it, else the default generator.
 GENERATOR=""

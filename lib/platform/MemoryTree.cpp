@@ -254,11 +254,25 @@ bool Tree::Read(std::string_view path,
 }
 
 std::string Tree::Canonical(std::string_view path) const {
-  std::vector<std::string> parts = SplitPath(path);
   Place place;
   if (!Locate(path, place) || place.node == nullptr) return "";
   if (place.parent == nullptr) return "/";
   return (place.dir == "/" ? "" : place.dir) + "/" + place.name;
+}
+
+std::string Tree::Destination(std::string_view path) const {
+  std::string current(path);
+  for (int depth = 0; depth <= kMaxLinks; ++depth) {
+    Place place;
+    if (!Locate(current, place)) return "";
+    if (place.parent == nullptr) return "/";
+    if (place.node == nullptr || place.node->type != NodeType::kLink)
+      return (place.dir == "/" ? "" : place.dir) + "/" + place.name;
+    current = LinkPath(place.dir, place.node->target);
+    // A link whose target is missing leads nowhere.
+    if (Resolve(current, false) == nullptr) return "";
+  }
+  return "";
 }
 
 bool Tree::Replace(std::string_view path, std::string bytes) {
@@ -321,15 +335,20 @@ bool Tree::RemoveDirectory(std::string_view path) {
   return true;
 }
 
-std::string Tree::Dump(std::string_view path) const {
+std::string Tree::Dump(std::string_view path,
+                       const std::vector<std::string>& skip) const {
   std::string out;
   const Node* top = Resolve(path, false);
   if (top == nullptr) return out;
   struct Walker {
     std::string& out;
+    const std::vector<std::string>& skip;
     void Walk(const Node& dir, const std::string& prefix) {
       for (const auto& [name, child] : dir.children) {
         std::string rel = prefix + name;
+        bool skipped = false;
+        for (const std::string& s : skip) skipped = skipped || s == rel;
+        if (skipped) continue;
         out += std::string(TypeName(child->type)) + " " + rel;
         if (child->type == NodeType::kFile)
           out += (child->readOnly ? " ro " : " rw ") +
@@ -339,7 +358,7 @@ std::string Tree::Dump(std::string_view path) const {
         if (child->type == NodeType::kDirectory) Walk(*child, rel + "/");
       }
     }
-  } walker{out};
+  } walker{out, skip};
   if (top->type == NodeType::kDirectory) walker.Walk(*top, "");
   return out;
 }

@@ -86,6 +86,11 @@ class Tree {
   // The path with every component spelled as stored (links not followed in
   // the last one); "" if some component is missing.
   std::string Canonical(std::string_view path) const;
+  // Where path leads with links followed in the last component too: the
+  // stored spelling of the entry, or of the parent plus the name as given
+  // when nothing matches it; "" if the parent is missing or a link leads
+  // nowhere.
+  std::string Destination(std::string_view path) const;
 
   // --- Changes, as an OS would make them.
   // Replaces the content of the file path, or makes a file there when the
@@ -106,8 +111,10 @@ class Tree {
 
   // Everything below path (links not followed), one line per entry, in
   // listing order, with types, contents and attributes: equal texts mean
-  // equal trees.
-  std::string Dump(std::string_view path = "/") const;
+  // equal trees. Entries whose path relative to path ("a/b") is in skip
+  // are left out with everything below them.
+  std::string Dump(std::string_view path = "/",
+                   const std::vector<std::string>& skip = {}) const;
 
   // The node at path, for backends that keep handles (links followed in
   // the last component when follow is true); null if there is none.

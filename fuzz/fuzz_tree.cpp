@@ -1,0 +1,206 @@
+// Fuzzes the driver scan tool's own file handling: builds a small driver
+// tree in memory from the input (names with commas, dots and case twins,
+// links, special entries, read-only files, txtsetup.oem and DrvInfo.ini
+// contents, an old textmode set holding links that lead out of it), then
+// runs a scan, a combine and a textmode build on it in-process, and checks
+// after each run that nothing outside what the run may change has changed:
+//   scan     may write only below $OEM$\Drivers;
+//   combine  may write only \work\All.ini;
+//   build    may write only $OEM$\textmode.
+// A crash, a hang (the fuzzer's timeout) or a run that touched anything else
+// is a finding.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CProwl.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+using platform::memory::Tree;
+
+const char* const kDrivers = "/work/$OEM$/Drivers";
+const char* const kTextmode = "/work/$OEM$/textmode";
+
+const char* const kNames[] = {
+    "Raid", "RAID", "raid", "..,x", ",x", "x,", "a,,b", "Net", "Net.", "...",
+    "DrvUtils", "adaptec", "TXTSETUP.OEM", "txtsetup.oem", "DrvInfo.ini",
+    "DRVINFO.INI", "OEMSETUP.INF", "a.sys", "A.SYS", "Win2k", "sub", "a b",
+    "x.y", "DRIVERS", "textmode", "b.sys", "TxtSetup.$$$", "c,d.sys"};
+constexpr unsigned kNameCount = sizeof kNames / sizeof kNames[0];
+
+// The input read byte by byte; zeros once it is used up.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  unsigned Next() { return pos_ < size_ ? data_[pos_++] : 0; }
+  unsigned Pick(unsigned n) { return Next() % n; }
+  bool Done() const { return pos_ >= size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+template <size_t N>
+std::string Choose(Input& in, const char* const (&words)[N]) {
+  return words[in.Pick(N)];
+}
+
+// A name from the list above, or a few raw bytes (no separator, no NUL:
+// the tree holds no name with "\\").
+std::string Name(Input& in) {
+  unsigned c = in.Next();
+  if (c < 2 * kNameCount) return kNames[c % kNameCount];
+  std::string name;
+  for (unsigned n = 1 + in.Pick(6); n > 0; --n) {
+    char ch = char(in.Next());
+    if (ch == '/' || ch == '\\' || ch == '\0') ch = '_';
+    name += ch;
+  }
+  return name;
+}
+
+std::string TxtSetup(Input& in) {
+  static const char* const kKeys[] = {"raidx", "RAIDX", "hal", "k,1", "key]", "a"};
+  static const char* const kFiles[] = {"a.sys", "A.SYS", "b.sys", "sub\\c.sys",
+                                       "..\\x.sys", "OEMSETUP.INF", "c,d.sys"};
+  static const char* const kDirs[] = {"\\", "\\sub", "\\Win2k", "\\..\\..", "\\..,x"};
+  std::string text = "[Disks]\r\nd1 = \"Disk\", \\" + Choose(in, kFiles) +
+                     ", " + Choose(in, kDirs) + "\r\n";
+  if (in.Next() & 1) text += "d2 = \"Two\", \\b.sys, " + Choose(in, kDirs) + "\r\n";
+  for (unsigned n = 1 + in.Pick(3); n > 0; --n) {
+    bool computer = (in.Next() & 3) == 0;
+    std::string key = Choose(in, kKeys);
+    std::string group = computer ? "computer" : "scsi";
+    text += "\r\n[" + group + "]\r\n" + key + " = \"Component " + key + "\"\r\n";
+    text += "\r\n[Files." + group + "." + key + "]\r\n";
+    text += (computer ? "hal" : "driver") + std::string(" = d") +
+            char('1' + in.Pick(2)) + ", " + Choose(in, kFiles) + ", " + key + "\r\n";
+    if (in.Next() & 1) text += "inf = d1, OEMSETUP.INF\r\n";
+    char id[64];
+    std::snprintf(id, sizeof id, "id = \"PCI\\VEN_%04X&DEV_%04X\", \"%s\"\r\n",
+                  in.Next() & 3, in.Next() & 3, key.c_str());
+    text += "\r\n[HardwareIds." + group + "." + key + "]\r\n" + id;
+    if (in.Next() & 1) text += "\r\n[Config." + key + "]\r\nvalue = \"\", Tag, REG_DWORD, 1\r\n";
+  }
+  return text;
+}
+
+std::string DrvInfo(Input& in) {
+  static const char* const kModes[] = {"Textmode", "textmode", "PnP", "Executable", "Manual", ""};
+  static const char* const kPaths[] = {"TXTSETUP.OEM", "txtsetup.oem", "sub\\txtsetup.oem",
+                                       "..\\TXTSETUP.OEM", "C:\\x\\txtsetup.oem", ""};
+  static const char* const kSupported[] = {"All", "None", "", "1234"};
+  static const char* const kUnsupported[] = {"", "", "1234"};
+  return "[Driver Information]\r\nInstallation Mode = " + Choose(in, kModes) +
+         "\r\nPath = " + Choose(in, kPaths) +
+         "\r\nSupported Systems = " + Choose(in, kSupported) +
+         "\r\nUnsupported Systems = " + Choose(in, kUnsupported) +
+         "\r\nSupported Locales = All\r\nUnsupported Locales =\r\n";
+}
+
+std::string RawBytes(Input& in) {
+  std::string bytes;
+  for (unsigned n = in.Pick(24); n > 0; --n) bytes += char(in.Next());
+  return bytes;
+}
+
+// Builds the tree: the fixed frame, then entries made as the input says.
+void Build(Tree& tree, Input& in) {
+  tree.AddDirectories("/outside/dir");
+  tree.AddFile("/outside/sentinel.txt", "keep\r\n");
+  tree.AddFile("/outside/dir/keep.sys", "keep");
+  tree.AddDirectories(kDrivers);
+  tree.AddFile("/work/keep.ini", "[K]\r\nk = 1\r\n");
+  std::vector<std::string> drivers{kDrivers};
+  std::vector<std::string> textmode;
+  if (in.Next() & 1) {
+    tree.AddDirectory(kTextmode);
+    textmode.push_back(kTextmode);
+  }
+  std::string lastFile;
+  for (int op = 0; op < 48 && !in.Done(); ++op) {
+    unsigned b = in.Next();
+    bool old = !textmode.empty() && (b & 0x80) != 0;
+    std::vector<std::string>& dirs = old ? textmode : drivers;
+    std::string path = dirs[in.Pick(unsigned(dirs.size()))] + "/" + Name(in);
+    switch (b % 8) {
+      case 0:
+      case 1:
+        if (dirs.size() < 24 && tree.AddDirectory(path)) dirs.push_back(path);
+        break;
+      case 2:
+        if (tree.AddFile(path, TxtSetup(in))) lastFile = path;
+        break;
+      case 3:
+        if (tree.AddFile(path, DrvInfo(in))) lastFile = path;
+        break;
+      case 4:
+        if (tree.AddFile(path, RawBytes(in))) lastFile = path;
+        break;
+      case 5: {
+        // Inside the driver tree a link leads to one of its directories
+        // (loops and second ways in) or nowhere; in the old textmode set it
+        // may lead anywhere, since the build must never follow it.
+        std::string target;
+        unsigned t = in.Next();
+        if (old && (t & 1))
+          target = (t & 2) ? "/outside" : "/outside/dir";
+        else if (t % 5 == 0)
+          target = std::string(kDrivers) + "/none";
+        else
+          target = drivers[(t / 2) % drivers.size()];
+        tree.AddLink(path, target);
+        break;
+      }
+      case 6:
+        tree.AddSpecial(path);
+        break;
+      case 7:
+        if (!lastFile.empty()) tree.SetReadOnly(lastFile, true);
+        break;
+    }
+  }
+}
+
+int RunProwl(std::vector<std::string> args) {
+  args.insert(args.begin(), "Prowl32");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  CProwl prowl;
+  return prowl.Run(int(argv.size()), argv.data());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Tree& tree = fuzz_support::FreshDisk();
+  Input in(data, size);
+  Build(tree, in);
+
+  const std::string drivers = "\\work\\$OEM$\\Drivers";
+  struct Step {
+    std::vector<std::string> args;
+    std::vector<std::string> mayChange;  // Dump paths, no leading "/"
+  } steps[] = {
+      {{drivers, "/S", "/V:0"}, {"work/$OEM$/Drivers"}},
+      {{drivers, "/O:\\work\\All.ini", "/V:0"}, {"work/All.ini"}},
+      {{drivers, "/T", "/V:0"}, {"work/$OEM$/textmode"}},
+  };
+  for (const Step& step : steps) {
+    std::string before = tree.Dump("/", step.mayChange);
+    int result = RunProwl(step.args);
+    FUZZ_CHECK(result == 0 || result == 2 || result == 3 || result == 5);
+    // FUZZ_DUMP=1 shows the tree before and after when replaying an input.
+    if (std::getenv("FUZZ_DUMP"))
+      std::fprintf(stderr, "==== %s %s -> %d\n---- before\n%s---- after\n%s---- may change\n%s",
+                   step.args[1].c_str(), step.args[2].c_str(), result, before.c_str(),
+                   tree.Dump("/", step.mayChange).c_str(),
+                   tree.Dump("/" + step.mayChange[0]).c_str());
+    FUZZ_CHECK(tree.Dump("/", step.mayChange) == before);
+  }
+  return 0;
+}

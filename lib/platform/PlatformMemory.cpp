@@ -1,0 +1,275 @@
+// The in-memory backend: the primitives of Backend.h over a memory::Tree.
+#include "PlatformMemory.h"
+
+#include <ctime>
+#include <utility>
+
+#include "Core.h"
+
+namespace platform {
+
+namespace {
+
+using memory::Node;
+using memory::NodeType;
+using memory::Tree;
+
+EntryType TypeOf(NodeType t) {
+  switch (t) {
+    case NodeType::kDirectory: return EntryType::kDirectory;
+    case NodeType::kSpecial: return EntryType::kSpecial;
+    default: return EntryType::kFile;
+  }
+}
+
+// A file open for reading shares the bytes it was opened on: a later
+// replacement of the file does not change what it reads.
+class MemoryReader final : public BackendFile {
+ public:
+  explicit MemoryReader(std::shared_ptr<const std::string> bytes)
+      : bytes_(std::move(bytes)) {}
+  long Read(char* data, size_t size) override {
+    size_t n = bytes_->size() - pos_;
+    if (n > size) n = size;
+    bytes_->copy(data, n, pos_);
+    pos_ += n;
+    return long(n);
+  }
+  bool Write(const char*, size_t) override { return false; }
+  bool Close() override { return true; }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+  size_t pos_ = 0;
+};
+
+// A temporary file being written: its content reaches the tree at Close.
+class MemoryWriter final : public BackendFile {
+ public:
+  MemoryWriter(Tree& tree, std::string path) : tree_(tree), path_(std::move(path)) {}
+  long Read(char*, size_t) override { return -1; }
+  bool Write(const char* data, size_t size) override {
+    bytes_.append(data, size);
+    return true;
+  }
+  bool Close() override {
+    if (closed_) return true;
+    closed_ = true;
+    return tree_.Replace(path_, std::move(bytes_));
+  }
+
+ private:
+  Tree& tree_;
+  std::string path_;
+  std::string bytes_;
+  bool closed_ = false;
+};
+
+// An open directory: the node it was opened on, found again by its path
+// and identity for every operation, so that a directory swapped for
+// another entry meanwhile is never acted on.
+class MemoryDirectory final : public BackendDirectory {
+ public:
+  MemoryDirectory(Tree& tree, std::string path, uint64_t id)
+      : tree_(tree), path_(std::move(path)), id_(id) {}
+
+  bool List(std::vector<Entry>& entries) override {
+    Node* self = Self();
+    if (self == nullptr) return false;
+    std::vector<Tree::Listed> listed;
+    if (!tree_.List(path_, listed)) return false;
+    entries.clear();
+    for (const Tree::Listed& e : listed) {
+      Entry entry;
+      entry.name = e.name;
+      entry.type = TypeOf(e.type);
+      entry.link = e.link;
+      entries.push_back(std::move(entry));
+    }
+    return true;
+  }
+
+  std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
+    Node* child = Child(name);
+    if (child == nullptr || child->type != NodeType::kDirectory) return nullptr;
+    return std::make_unique<MemoryDirectory>(tree_, path_ + "/" + name, child->id);
+  }
+
+  bool DeleteChild(const std::string& name) override {
+    Node* child = Child(name);
+    return child != nullptr && tree_.Delete(path_ + "/" + name);
+  }
+
+  bool RemoveChild(const std::string& name) override {
+    Node* child = Child(name);
+    return child != nullptr && child->type == NodeType::kDirectory &&
+           tree_.RemoveDirectory(path_ + "/" + name);
+  }
+
+ private:
+  Node* Self() {
+    Node* n = tree_.Find(path_, false);
+    return n != nullptr && n->id == id_ && n->type == NodeType::kDirectory ? n : nullptr;
+  }
+  // The child of exactly this name (never another case of it).
+  Node* Child(const std::string& name) {
+    Node* self = Self();
+    if (self == nullptr) return nullptr;
+    auto it = self->children.find(name);
+    return it == self->children.end() ? nullptr : it->second.get();
+  }
+
+  Tree& tree_;
+  std::string path_;
+  uint64_t id_;
+};
+
+}  // namespace
+
+MemoryBackend::MemoryBackend(Tree& tree, std::string cwd)
+    : tree_(tree), cwd_(std::move(cwd)) {}
+
+std::string MemoryBackend::InTree(const std::string& path) const {
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return path;
+  return cwd_ + "\\" + path;
+}
+
+std::string MemoryBackend::FullPath(const std::string& path) {
+  std::string text = path;
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return core::AbsolutePath(text, !text.empty() && text[0] == '\\' ? "" : cwd_);
+}
+
+bool MemoryBackend::ChangeDirectory(const std::string& path) {
+  std::string full = FullPath(path);
+  const Node* n = tree_.Find(InTree(full), true);
+  if (full.empty() || n == nullptr || n->type != NodeType::kDirectory) return false;
+  // Kept as given, without a trailing separator (but for the root).
+  while (full.size() > 1 && full.back() == '\\') full.pop_back();
+  cwd_ = full;
+  return true;
+}
+
+bool MemoryBackend::IsDirectory(const std::string& path) {
+  const Node* n = tree_.Find(InTree(path), true);
+  return n != nullptr && n->type == NodeType::kDirectory;
+}
+
+bool MemoryBackend::IsLink(const std::string& path) {
+  const Node* n = tree_.Find(InTree(path), false);
+  return n != nullptr && n->type == NodeType::kLink;
+}
+
+bool MemoryBackend::EntryExists(const std::string& path) {
+  return tree_.Find(InTree(path), false) != nullptr;
+}
+
+bool MemoryBackend::IsReadOnly(const std::string& path) {
+  const Node* n = tree_.Find(InTree(path), true);
+  return n != nullptr && n->type == NodeType::kFile && n->readOnly;
+}
+
+std::string MemoryBackend::DirectoryIdentity(const std::string& path) {
+  const Node* n = tree_.Find(InTree(path), true);
+  if (n == nullptr || n->type != NodeType::kDirectory) return "";
+  return "mem:" + std::to_string(n->id);
+}
+
+bool MemoryBackend::GetCreationTime(const std::string& path, int64_t& seconds) {
+  const Node* n = tree_.Find(InTree(path), true);
+  if (n == nullptr) return false;
+  seconds = n->time;
+  return true;
+}
+
+bool MemoryBackend::List(const std::string& path, std::vector<Entry>& entries) {
+  std::vector<Tree::Listed> listed;
+  if (!tree_.List(InTree(path), listed)) return false;
+  entries.clear();
+  for (const Tree::Listed& e : listed) {
+    Entry entry;
+    entry.name = e.name;
+    entry.type = TypeOf(e.type);
+    entry.link = e.link;
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool MemoryBackend::LocalTime(int64_t seconds, struct tm& local) {
+  // The tree's clock is UTC: runs give the same text in every time zone.
+  std::time_t t = std::time_t(seconds);
+  const struct tm* utc = std::gmtime(&t);
+  if (utc == nullptr) return false;
+  local = *utc;
+  return true;
+}
+
+bool MemoryBackend::DeleteFile(const std::string& path) {
+  return tree_.Delete(InTree(path));
+}
+
+bool MemoryBackend::CreateDirectory(const std::string& path) {
+  return tree_.MakeDirectory(InTree(path));
+}
+
+bool MemoryBackend::RemoveDirectory(const std::string& path) {
+  std::string p = InTree(path);
+  const Node* n = tree_.Find(p, false);
+  if (n != nullptr && n->type == NodeType::kLink) {
+    // A link to a directory goes itself; what it names stays.
+    const Node* to = tree_.Find(p, true);
+    return to != nullptr && to->type == NodeType::kDirectory && tree_.Delete(p);
+  }
+  return tree_.RemoveDirectory(p);
+}
+
+std::unique_ptr<BackendFile> MemoryBackend::OpenRead(const std::string& path) {
+  std::shared_ptr<const std::string> bytes;
+  if (!tree_.Read(InTree(path), bytes)) return nullptr;
+  return std::make_unique<MemoryReader>(std::move(bytes));
+}
+
+std::unique_ptr<BackendFile> MemoryBackend::CreateReplacement(
+    const std::string& path, std::string& target, std::string& temp) {
+  std::string p = InTree(path);
+  if (!p.empty() && (p.back() == '\\' || p.back() == '/')) return nullptr;
+  target = tree_.Destination(p);
+  if (target.empty() || target == "/") return nullptr;
+  Tree::Info info;
+  if (tree_.Stat(target, false, info) &&
+      (info.type != NodeType::kFile || info.readOnly))
+    return nullptr;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target + ".~pw" + std::to_string(tempCounter_++);
+    if (tree_.Find(name, false) != nullptr) continue;
+    if (!tree_.Replace(name, "")) return nullptr;
+    temp = name;
+    return std::make_unique<MemoryWriter>(tree_, name);
+  }
+  return nullptr;
+}
+
+bool MemoryBackend::Replace(const std::string& temp, const std::string& target) {
+  return tree_.Rename(temp, target);
+}
+
+void MemoryBackend::RemoveTemp(const std::string& temp) { tree_.Delete(temp); }
+
+std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectory(const std::string& path) {
+  std::string p = InTree(path);
+  const Node* n = tree_.Find(p, false);
+  if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
+  return std::make_unique<MemoryDirectory>(tree_, tree_.Canonical(p), n->id);
+}
+
+ScopedBackend::ScopedBackend(Backend& backend) : previous_(&CurrentBackend()) {
+  InstallBackend(&backend);
+}
+
+ScopedBackend::~ScopedBackend() {
+  InstallBackend(previous_ == &SystemBackend() ? nullptr : previous_);
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The in-memory backend of the platform layer: every call of Platform.h
+// goes to a memory::Tree instead of the disk while it is installed, so that
+// tests and fuzzers can run the programs' own file handling in-process, on
+// trees no disk could hold, without opening a single real file.
+//
+//   platform::memory::Tree tree;
+//   tree.AddDirectories("/work/Drivers/Net");
+//   platform::MemoryBackend backend(tree, "\\work");
+//   platform::ScopedBackend use(backend);
+//   ... run the code under test, then look at tree ...
+//
+// The backend applies the Windows rules itself (ResolvesNames): paths arrive
+// in Windows form with either separator, absolute paths start at the root of
+// the tree ("\\" or "/"; there are no drive letters), and names are looked
+// up as Tree describes. Console output is not part of it.
+#pragma once
+
+#include <string>
+
+#include "Backend.h"
+#include "MemoryTree.h"
+
+namespace platform {
+
+class MemoryBackend final : public Backend {
+ public:
+  // cwd is the current directory in Windows form ("\\" for the root).
+  explicit MemoryBackend(memory::Tree& tree, std::string cwd = "\\");
+
+  memory::Tree& tree() { return tree_; }
+
+  bool ResolvesNames() const override { return true; }
+  std::string FullPath(const std::string& path) override;
+  std::string CurrentDirectory() override { return cwd_; }
+  bool ChangeDirectory(const std::string& path) override;
+
+  bool IsDirectory(const std::string& path) override;
+  bool IsLink(const std::string& path) override;
+  bool EntryExists(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override;
+  std::string DirectoryIdentity(const std::string& path) override;
+  bool GetCreationTime(const std::string& path, int64_t& seconds) override;
+  bool List(const std::string& path, std::vector<Entry>& entries) override;
+  bool LocalTime(int64_t seconds, struct tm& local) override;
+
+  bool DeleteFile(const std::string& path) override;
+  bool CreateDirectory(const std::string& path) override;
+  bool RemoveDirectory(const std::string& path) override;
+
+  std::unique_ptr<BackendFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
+                                                 std::string& target,
+                                                 std::string& temp) override;
+  bool Replace(const std::string& temp, const std::string& target) override;
+  void RemoveTemp(const std::string& temp) override;
+
+  std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) override;
+
+ private:
+  // The path inside the tree: relative paths start at the current
+  // directory.
+  std::string InTree(const std::string& path) const;
+
+  memory::Tree& tree_;
+  std::string cwd_;
+  unsigned tempCounter_ = 0;
+};
+
+// Installs a backend for the life of the object, then restores the one
+// that was installed before.
+class ScopedBackend {
+ public:
+  explicit ScopedBackend(Backend& backend);
+  ~ScopedBackend();
+  ScopedBackend(const ScopedBackend&) = delete;
+  ScopedBackend& operator=(const ScopedBackend&) = delete;
+
+ private:
+  Backend* previous_;
+};
+
+}  // namespace platform
