@@ -223,21 +223,36 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
 
 // The run's last step when an answer file is named: read it (a missing file
 // reads as empty), update it from the combined txtsetup.oem of the set, and
-// replace it whole. Result 0, or 2 when it cannot be read or written (the
-// old file is then left as it was).
+// replace it whole. Result 0, or 2 when the answer file or the combined file
+// is there but cannot be read, or the answer file cannot be written; the
+// old answer file is then left as it was.
 int CProwl::UpdateAnswerFile() {
+  constexpr int kWriteFailed = 2;
   std::string content;
   if (CMyFileIO::FileExists(AnswerFile)) {
     CMyFileIO in;
     if (!in.Open(AnswerFile, "rb") || !in.ReadAll(content)) {
-      Message("Error   Unable to read file: " + AnswerFile + "\n", 1);
-      return 2;
+      ReportUnreadable(AnswerFile);
+      return kUnreadableFile;
     }
     in.Close();
+  } else if (CMyFileIO::IsUnopenableFile(AnswerFile)) {
+    ReportUnreadable(AnswerFile);
+    return kUnreadableFile;
   }
+  // A set whose combined file cannot be read is not known: the answer file
+  // keeps the drivers it names.
   CString combinedPath = TextmodePath;
   combinedPath.AppendPath("TxtSetup.oem");
+  if (CMyFileIO::IsUnopenableFile(combinedPath)) {
+    ReportUnreadable(combinedPath);
+    return kUnreadableFile;
+  }
   CTxtSetup combined(combinedPath, Version, VerboseLevel);
+  if (combined.ReadError) {
+    ReportUnreadable(combinedPath);
+    return kUnreadableFile;
+  }
   std::string updated =
       answer_file::Update(content, answer_file::FromTxtSetup(combined));
 
@@ -245,7 +260,7 @@ int CProwl::UpdateAnswerFile() {
   CMyFileIO out;
   if (!out.Open(AnswerFile, "wb+") || !out.WriteText(updated) || !out.Close()) {
     Message("Error   Unable to write file: " + AnswerFile + "\n", 1);
-    return 2;
+    return kWriteFailed;
   }
   return 0;
 }

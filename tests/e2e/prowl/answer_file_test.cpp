@@ -2,6 +2,9 @@
 // file, a file whose other lines are kept byte for byte, a rebuild that
 // drops a driver, a set without textmode drivers, a file that cannot be
 // written, and the command lines that do not allow the switch.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "scan_fixture.h"
@@ -190,6 +193,28 @@ TEST_F(AnswerFileTest, ReadOnlyFileIsLeftAlone) {
     top.push_back(e.path().filename().string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ((std::vector<std::string>{"$OEM$", "winnt.sif"}), top);
+}
+
+// Something at the answer file's name that is no readable file (here a
+// FIFO) is never opened: the read error, exit 2, the entry left alone.
+TEST_F(AnswerFileTest, SpecialFileIsNotOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a FIFO";
+#else
+  TwoDrivers();
+  ASSERT_EQ(0, mkfifo(Sif().c_str(), 0644));
+  ts::RunResult r = BuildWithAnswer();
+  EXPECT_EQ(2, r.exitCode);
+  const std::string out = BuildOutput(r.out);
+  const std::string tail = "\nTextmode drivers complete " + TM() + "\n"
+                           "Error   Unable to read file: " + SifPath() + "\n\n" +
+                           EndLine();
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
+  struct stat st;
+  ASSERT_EQ(0, lstat(Sif().c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
 }
 
 // The switch is allowed wherever a textmode build runs, and is a usage
