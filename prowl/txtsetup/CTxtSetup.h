@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CString.h"
@@ -56,8 +57,29 @@ class CTxtSetup {
   // committed; on failure the old file is left unchanged.
   bool Write();
   bool Write(const CString& fileName);
+  // Where a text from FormatText has its parts, and the names its
+  // component parts took (which later components of the file depend on).
+  struct FormatState {
+    size_t disksEnd = 0;  // offset just after the last [Disks] line
+    size_t scsiEnd = 0;   // offset just after the last [scsi] line
+    std::unordered_set<std::string> services;
+    std::unordered_set<std::string> configWritten;
+  };
+
   // The text Write puts in the file, with line feeds as line ends.
-  std::string FormatText();
+  std::string FormatText(FormatState* state = nullptr);
+  // The lines FormatText gives a disk record and a scsi or computer record.
+  static void FormatDisk(std::string& out, const COemDisks::OemDisksDef& d);
+  static void FormatComponent(std::string& out, const CString& key,
+                              const CString& description);
+  // The component parts FormatText writes for the scsi records from
+  // firstScsi on, after the parts of the records before them, which left
+  // state; only the files, config and hardware ids from the given
+  // positions on are looked at, and haveConfig says whether the whole set
+  // has config records. Updates state as FormatText would.
+  std::string FormatScsiGroups(size_t firstScsi, size_t firstFiles,
+                               size_t firstConfig, size_t firstIds,
+                               bool haveConfig, FormatState& state);
   // Writes text (from FormatText) to fileName as Write does.
   static bool WriteText(const CString& fileName, const std::string& text);
 
@@ -104,6 +126,8 @@ class CTxtSetup {
   void WriteConfig(const CString& name, std::string& out, bool writeEmpty,
                    bool& wrote);
   void WriteHardwareIds(const CString& key, std::string& out);
+  void FormatGroup(std::string& out, const CString& key,
+                   const CString& description, const char* type);
   void MergeLines(const std::vector<CString>& lines);
 
   // Record positions by key for the write in progress (null otherwise).

@@ -1,8 +1,54 @@
 #include "CombinedTxtSetup.h"
 
+#include <string_view>
 #include <utility>
 
 #include "CMyFileIO.h"
+#include "OemReader.h"
+
+namespace {
+
+// True if tag is one of "d1" ... "dN".
+bool IsDiskTagUpTo(const CString& tag, size_t n) {
+  std::string_view t = tag.View();
+  if (t.size() < 2 || t[0] != 'd' || t[1] == '0') return false;
+  size_t value = 0;
+  for (char c : t.substr(1)) {
+    if (c < '0' || c > '9' || value > n) return false;
+    value = value * 10 + size_t(c - '0');
+  }
+  return value >= 1 && value <= n;
+}
+
+// The data lines of text, each of which must read as a line of the section
+// it was written into: none of them may start a section.
+bool SectionLines(const std::string& text, size_t expected,
+                  std::vector<CString>& lines) {
+  lines = oem_reader::DataLines(text);
+  if (lines.size() != expected) return false;
+  for (const CString& line : lines)
+    if (line.GetAt(0) == '[') return false;
+  return true;
+}
+
+template <typename List>
+void AppendRecords(List& target, List& source) {
+  for (auto& r : source.Records()) target.Records().push_back(std::move(r));
+  source.Clear();
+}
+
+}  // namespace
+
+CombinedTxtSetup::Counts CombinedTxtSetup::CountsOf(const CTxtSetup& m) {
+  Counts c;
+  c.disks = m.Disks.GetCount();
+  c.scsi = m.Scsi.GetCount();
+  c.computer = m.Computer.GetCount();
+  c.files = m.Files.GetCount();
+  c.config = m.Config.GetCount();
+  c.ids = m.HardwareIds.GetCount();
+  return c;
+}
 
 bool CombinedTxtSetup::Exists() const {
   return known_ || CMyFileIO::FileExists(path_);
@@ -13,24 +59,178 @@ CTxtSetup& CombinedTxtSetup::Fresh() {
     model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
     // A file that could not be read whole is read again next time.
     known_ = !model_->ReadError && CMyFileIO::FileExists(path_);
-    written_.clear();
+    pending_ = Pending::kNone;
+    learned_ = false;  // its text was not written here
+    base_ = CountsOf(*model_);
     return *model_;
   }
-  if (!written_.empty()) {
-    model_->ReadText(written_);
-    written_.clear();
+  CTxtSetup& m = *model_;
+  if (pending_ == Pending::kWhole) {
+    m.ReadText(text_);
+    Learn();
+  } else if (pending_ == Pending::kAdded) {
+    // The old records as the read-back gives them, then the added ones.
+    m.Disks.Records().resize(base_.disks);
+    m.Scsi.Records().resize(base_.scsi);
+    m.Files.Records().resize(base_.files);
+    m.Config.Records().resize(base_.config);
+    m.HardwareIds.Records().resize(base_.ids);
+    for (size_t j : renamed_) m.Files.Records()[j].SourceFileName.Empty();
+    renamed_.clear();
+    for (const auto& r : newScsi_.Records()) keys_.insert(r.Key.Str());
+    for (const auto& r : newFiles_.Records()) fileTags_.insert(r.Disk.Str());
+    AppendRecords(m.Disks, newDisks_);
+    AppendRecords(m.Scsi, newScsi_);
+    AppendRecords(m.Files, newFiles_);
+    AppendRecords(m.Config, newConfig_);
+    AppendRecords(m.HardwareIds, newIds_);
   }
-  model_->ReportRead();
-  return *model_;
+  pending_ = Pending::kNone;
+  m.ReportRead();
+  base_ = CountsOf(m);
+  return m;
+}
+
+void CombinedTxtSetup::Learn() {
+  const CTxtSetup& m = *model_;
+  keys_.clear();
+  fileTags_.clear();
+  renamed_.clear();
+  oemSetupInf_ = false;
+  for (const auto& r : m.Scsi.Records()) keys_.insert(r.Key.Str());
+  const auto& files = m.Files.Records();
+  for (size_t j = 0; j < files.size(); ++j) {
+    fileTags_.insert(files[j].Disk.Str());
+    if (!files[j].SourceFileName.IsEmpty()) renamed_.push_back(j);
+    if (files[j].FileName.IsEqualNoCase("OEMSETUP.INF")) oemSetupInf_ = true;
+  }
+  // Added text is only ever put into a text that writing its own read-back
+  // model gives again; some texts do not settle so (a component key given
+  // twice, unbalanced quotes).
+  CTxtSetup::FormatState state;
+  learned_ = model_->FormatText(&state) == text_;
+  if (learned_) format_ = std::move(state);
+}
+
+bool CombinedTxtSetup::AddsOnlyNewParts() const {
+  const CTxtSetup& m = *model_;
+  // The old text has each section the new lines go into, and no computer
+  // part, so the new components' parts come after every old one.
+  if (!learned_ || oemSetupInf_ || base_.disks == 0 || base_.scsi == 0 ||
+      base_.files == 0 || base_.computer != 0 || m.Computer.GetCount() != 0)
+    return false;
+  // The first config record of the set makes every part write the config
+  // sections of its services, empty ones too.
+  if (base_.config == 0 && m.Config.GetCount() != 0) return false;
+  // Nothing added may belong to an old component or to a config section
+  // the old text wrote: the old parts would change.
+  const auto& files = m.Files.Records();
+  for (size_t j = base_.files; j < files.size(); ++j)
+    if (keys_.count(files[j].Key.Str()) != 0) return false;
+  const auto& ids = m.HardwareIds.Records();
+  for (size_t j = base_.ids; j < ids.size(); ++j)
+    if (keys_.count(ids[j].Key.Str()) != 0) return false;
+  const auto& config = m.Config.Records();
+  for (size_t j = base_.config; j < config.size(); ++j) {
+    const std::string name = config[j].Key.Str();
+    if (keys_.count(name) != 0 || format_.configWritten.count(name) != 0)
+      return false;
+  }
+  const auto& scsi = m.Scsi.Records();
+  for (size_t j = base_.scsi; j < scsi.size(); ++j)
+    if (keys_.count(scsi[j].Key.Str()) != 0) return false;
+  return true;
+}
+
+bool CombinedTxtSetup::Append() {
+  CTxtSetup& m = *model_;
+  std::string disks, scsi;
+  const auto& diskRecords = m.Disks.Records();
+  for (size_t j = base_.disks; j < diskRecords.size(); ++j)
+    CTxtSetup::FormatDisk(disks, diskRecords[j]);
+  const auto& scsiRecords = m.Scsi.Records();
+  for (size_t j = base_.scsi; j < scsiRecords.size(); ++j)
+    CTxtSetup::FormatComponent(scsi, scsiRecords[j].Key,
+                               scsiRecords[j].Description);
+  const CTxtSetup::FormatState before = format_;
+  const bool haveConfig = m.Config.GetCount() != 0;
+  std::string groups = m.FormatScsiGroups(base_.scsi, base_.files, base_.config,
+                                          base_.ids, haveConfig, format_);
+  // format_ now holds the names of the whole new text; on any refusal below
+  // the whole text is made afresh, which sets it again.
+  if (disks.find('\x1A') != std::string::npos ||
+      scsi.find('\x1A') != std::string::npos ||
+      groups.find('\x1A') != std::string::npos)
+    return false;
+
+  // The records the added lines read back as.
+  std::vector<CString> lines;
+  if (!SectionLines(disks, diskRecords.size() - base_.disks, lines))
+    return false;
+  lines.insert(lines.begin(), CString("[Disks]"));
+  newDisks_.Clear();
+  oem_reader::PassDisks(lines, newDisks_);
+  if (!SectionLines(scsi, scsiRecords.size() - base_.scsi, lines))
+    return false;
+  lines.insert(lines.begin(), CString("[scsi]"));
+  newScsi_.Clear();
+  oem_reader::PassScsi(lines, newScsi_);
+  lines = oem_reader::DataLines(groups);
+  newFiles_.Clear();
+  newConfig_.Clear();
+  newIds_.Clear();
+  oem_reader::PassFiles(lines, newFiles_);
+  oem_reader::PassConfig(lines, newConfig_);
+  oem_reader::PassHardwareIds(lines, newIds_);
+
+  // The renumbering of the whole read leaves the old disks and their files
+  // alone when no added file names an old disk and no added disk the tag of
+  // an old file; then the added disks number on from the old ones.
+  for (const auto& r : newFiles_.Records()) {
+    if (IsDiskTagUpTo(r.Disk, base_.disks)) return false;
+    if (r.FileName.IsEqualNoCase("OEMSETUP.INF")) return false;
+  }
+  for (const auto& r : newDisks_.Records())
+    if (fileTags_.count(r.Tag.Str()) != 0) return false;
+  m.RenumberDisks(newDisks_, newFiles_, int(base_.disks) + 1);
+
+  // The read-back records must write the added text again, so that the
+  // whole text stays what writing the read-back model gives.
+  CTxtSetup check{CString(), CString(), 0};
+  check.Disks.Records() = newDisks_.Records();
+  check.Scsi.Records() = newScsi_.Records();
+  check.Files.Records() = newFiles_.Records();
+  check.Config.Records() = newConfig_.Records();
+  check.HardwareIds.Records() = newIds_.Records();
+  std::string again;
+  for (const auto& r : check.Disks.Records()) CTxtSetup::FormatDisk(again, r);
+  if (again != disks) return false;
+  again.clear();
+  for (const auto& r : check.Scsi.Records())
+    CTxtSetup::FormatComponent(again, r.Key, r.Description);
+  if (again != scsi) return false;
+  CTxtSetup::FormatState state = before;
+  if (check.FormatScsiGroups(0, 0, 0, 0, haveConfig, state) != groups)
+    return false;
+
+  text_.insert(format_.scsiEnd, scsi);
+  text_.insert(format_.disksEnd, disks);
+  text_ += groups;
+  format_.disksEnd += disks.size();
+  format_.scsiEnd += disks.size() + scsi.size();
+  return true;
 }
 
 bool CombinedTxtSetup::Commit() {
-  std::string text = model_->FormatText();
-  if (!CTxtSetup::WriteText(path_, text)) {
+  bool added = AddsOnlyNewParts() && Append();
+  if (!added) text_ = model_->FormatText(&format_);
+  if (!CTxtSetup::WriteText(path_, text_)) {
     known_ = false;  // the old file is still there: read it next time
+    learned_ = false;
     return false;
   }
   known_ = true;
-  written_ = std::move(text);
+  pending_ = added ? Pending::kAdded : Pending::kWhole;
+  if (added) ++appended_;
   return true;
 }

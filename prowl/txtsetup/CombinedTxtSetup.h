@@ -3,15 +3,26 @@
 //
 // The build reads the combined file afresh for every driver. Once this class
 // has written the file itself, the model such a read gives is the written
-// text read back, which CTxtSetup::ReadText makes without touching the disk
-// (disk directories as the root, records regrouped by component, records of
-// no component gone, disks renumbered, the OEMSETUP.INF rule applied). The
-// file itself is only read while its content is not known: before the first
-// write, and after a write failed and left the old file in place.
+// text read back (disk directories as the root, records regrouped by
+// component, records of no component gone, disks renumbered, the
+// OEMSETUP.INF rule applied), and that is what Fresh returns without
+// touching the disk. The file itself is only read while its content is not
+// known: before the first write, and after a write failed and left the old
+// file in place.
+//
+// Most drivers only add scsi components whose records name nothing of the
+// set before them. Then the new file is the old text with the new disk and
+// scsi lines and the new components' parts added where they belong, and the
+// read-back model is the old one with the records read from those added
+// lines appended; both cost the size of the driver, not of the set. Every
+// other merge writes and reads back the whole text.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "CString.h"
 #include "CTxtSetup.h"
@@ -33,12 +44,47 @@ class CombinedTxtSetup {
   // next Fresh gives the file read back. False if the write failed.
   bool Commit();
 
+  // How many commits added to the text instead of writing it afresh.
+  int AppendedCommits() const { return appended_; }
+
  private:
+  struct Counts {
+    size_t disks = 0, scsi = 0, computer = 0, files = 0, config = 0, ids = 0;
+  };
+  static Counts CountsOf(const CTxtSetup& model);
+
+  // Whether the records merged since Fresh leave every part of the old text
+  // as it is (see the header comment).
+  bool AddsOnlyNewParts() const;
+  // The added text and its records; false if they do not read back alone
+  // exactly as they would inside the whole text.
+  bool Append();
+  // After a full read-back: what the checks of the next merge need.
+  void Learn();
+
   CString path_;
   CString version_;
   int verbose_;
   std::unique_ptr<CTxtSetup> model_;
-  // The file exists and holds model_, or written_ when that is not empty.
+  // The file exists and holds model_ (as read back once pending_ is done).
   bool known_ = false;
-  std::string written_;
+  enum class Pending { kNone, kWhole, kAdded } pending_ = Pending::kNone;
+  int appended_ = 0;
+
+  // Valid while the file holds text_, written by this class.
+  bool learned_ = false;
+  std::string text_;
+  CTxtSetup::FormatState format_;
+  Counts base_;  // the record counts of the model the last Fresh gave
+  std::unordered_set<std::string> keys_;      // its scsi keys
+  std::unordered_set<std::string> fileTags_;  // the disk tags of its files
+  std::vector<size_t> renamed_;  // its files with a SourceFileName
+  bool oemSetupInf_ = false;     // a file of it is named OEMSETUP.INF
+
+  // The records read from the added text, for the next Fresh.
+  COemDisks newDisks_;
+  COemScsi newScsi_;
+  COemFiles newFiles_;
+  COemConfig newConfig_;
+  COemHardwareIds newIds_;
 };

@@ -13,6 +13,8 @@ struct CTxtSetup::WriteIndex {
   std::unordered_map<std::string, std::vector<size_t>> files, config, ids;
   std::unordered_set<std::string> scsiKeys;
   std::unordered_set<std::string> configWritten;
+  std::unordered_set<std::string> services;  // names taken for this file
+  bool haveConfig = false;  // the set has config records at all
 };
 
 namespace {
@@ -21,12 +23,13 @@ const char kPrefix[] = "#//";
 
 CString SeparatorLine() { return CString("#") + CString('/', 78); }
 
+// The positions of the records from first on, by key.
 template <typename List>
 std::unordered_map<std::string, std::vector<size_t>> IndexByKey(
-    const List& list) {
+    const List& list, size_t first = 0) {
   std::unordered_map<std::string, std::vector<size_t>> index;
   const auto& records = list.Records();
-  for (size_t j = 0; j < records.size(); ++j)
+  for (size_t j = first; j < records.size(); ++j)
     index[records[j].Key.Str()].push_back(j);
   return index;
 }
@@ -66,7 +69,7 @@ bool CTxtSetup::WriteText(const CString& fileName, const std::string& text) {
   return file.Close() && ok;
 }
 
-std::string CTxtSetup::FormatText() {
+std::string CTxtSetup::FormatText(FormatState* state) {
   std::string out;
   WriteIndex index;
   writeIndex_ = &index;
@@ -97,9 +100,9 @@ std::string CTxtSetup::FormatText() {
 
   if (Disks.GetCount() > 0) {
     block("  Section:  Disks", "[Disks]");
-    for (const auto& d : Disks.Records())
-      PutLine(out, d.Tag, " = ", d.Description, ", ", d.TagFile, ", \\");
+    for (const auto& d : Disks.Records()) FormatDisk(out, d);
   }
+  if (state != nullptr) state->disksEnd = out.size();
   if (Scsi.GetCount() > 0 || Computer.GetCount() > 0) {
     block("  Section:  Defaults", "[Defaults]");
     if (Scsi.GetCount() > 0) line("scsi = " + Scsi.Records().front().Key);
@@ -108,76 +111,116 @@ std::string CTxtSetup::FormatText() {
   }
   if (Scsi.GetCount() > 0) {
     block("  Section:  scsi", "[scsi]");
-    for (const auto& r : Scsi.Records()) PutLine(out, r.Key, " = ", r.Description);
+    for (const auto& r : Scsi.Records()) FormatComponent(out, r.Key, r.Description);
   }
+  if (state != nullptr) state->scsiEnd = out.size();
   if (Computer.GetCount() > 0) {
     block("  Section:  computer", "[computer]");
     for (const auto& r : Computer.Records())
-      PutLine(out, r.Key, " = ", r.Description);
+      FormatComponent(out, r.Key, r.Description);
   }
 
   if (Files.GetCount() > 0) {
+    index.haveConfig = Config.GetCount() > 0;
     index.files = IndexByKey(Files);
     index.config = IndexByKey(Config);
     index.ids = IndexByKey(HardwareIds);
     for (const auto& r : Scsi.Records()) index.scsiKeys.insert(r.Key.Str());
-
-    std::unordered_set<std::string> services;  // names taken for this file
-    auto group = [&](const CString& key, const CString& description,
-                     const char* type) {
-      line("\n");
-      line(separator);
-      line(kPrefix);
-      PutLine(out, kPrefix, "  ", description);
-      line(kPrefix);
-      std::vector<CString> newServices;
-      const std::vector<size_t>& mine = Lookup(index.files, key);
-      if (!mine.empty())
-        PutLine(out, "[Files.", type, ".", key, "]");
-      for (size_t j : mine) {
-        const COemFiles::OemFilesDef& f = Files.Records()[j];
-        CString service;
-        if (f.Type.IsEqualNoCase("DLL")) {
-          service = f.Value;
-          if (service.IsEmpty()) service = f.FileName.GetBaseName().Upper();
-          PutLine(out, "driver = ", f.Disk, ", ", f.FileName, ", ", service);
-        } else {
-          service = f.Value;
-          // The text form of the record (COemFiles::TextForm).
-          if (f.Value.IsEmpty())
-            PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName);
-          else
-            PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName, ", ", f.Value);
-        }
-        if (!service.IsEmpty() && services.insert(service.Str()).second)
-          newServices.push_back(service);
-      }
-      bool wrote = false;
-      for (const CString& name : newServices) {
-        if (index.configWritten.count(name.Str()) != 0) continue;
-        WriteConfig(name, out, true, wrote);
-        index.configWritten.insert(name.Str());
-      }
-      if (index.configWritten.count(key.Str()) == 0) {
-        WriteConfig(key, out, false, wrote);
-        if (wrote) index.configWritten.insert(key.Str());
-      }
-      WriteHardwareIds(key, out);
-      line("");
-    };
-    for (const auto& r : Scsi.Records()) group(r.Key, r.Description, "scsi");
+    for (const auto& r : Scsi.Records())
+      FormatGroup(out, r.Key, r.Description, "scsi");
     for (const auto& r : Computer.Records())
-      group(r.Key, r.Description, "computer");
+      FormatGroup(out, r.Key, r.Description, "computer");
   }
-
+  if (state != nullptr) {
+    state->services = std::move(index.services);
+    state->configWritten = std::move(index.configWritten);
+  }
   writeIndex_ = nullptr;
   return out;
+}
+
+void CTxtSetup::FormatDisk(std::string& out, const COemDisks::OemDisksDef& d) {
+  PutLine(out, d.Tag, " = ", d.Description, ", ", d.TagFile, ", \\");
+}
+
+void CTxtSetup::FormatComponent(std::string& out, const CString& key,
+                                const CString& description) {
+  PutLine(out, key, " = ", description);
+}
+
+std::string CTxtSetup::FormatScsiGroups(size_t firstScsi, size_t firstFiles,
+                                        size_t firstConfig, size_t firstIds,
+                                        bool haveConfig, FormatState& state) {
+  std::string out;
+  WriteIndex index;
+  writeIndex_ = &index;
+  index.haveConfig = haveConfig;
+  index.files = IndexByKey(Files, firstFiles);
+  index.config = IndexByKey(Config, firstConfig);
+  index.ids = IndexByKey(HardwareIds, firstIds);
+  const auto& scsi = Scsi.Records();
+  for (size_t i = firstScsi; i < scsi.size(); ++i)
+    index.scsiKeys.insert(scsi[i].Key.Str());
+  index.services = std::move(state.services);
+  index.configWritten = std::move(state.configWritten);
+  for (size_t i = firstScsi; i < scsi.size(); ++i)
+    FormatGroup(out, scsi[i].Key, scsi[i].Description, "scsi");
+  state.services = std::move(index.services);
+  state.configWritten = std::move(index.configWritten);
+  writeIndex_ = nullptr;
+  return out;
+}
+
+// One component's part of the file: a banner with its description, its
+// files, the config sections of the services it names first and its own,
+// and its hardware ids.
+void CTxtSetup::FormatGroup(std::string& out, const CString& key,
+                            const CString& description, const char* type) {
+  WriteIndex& index = *writeIndex_;
+  AddLine(out, "\n");
+  AddLine(out, SeparatorLine());
+  AddLine(out, kPrefix);
+  PutLine(out, kPrefix, "  ", description);
+  AddLine(out, kPrefix);
+  std::vector<CString> newServices;
+  const std::vector<size_t>& mine = Lookup(index.files, key);
+  if (!mine.empty()) PutLine(out, "[Files.", type, ".", key, "]");
+  for (size_t j : mine) {
+    const COemFiles::OemFilesDef& f = Files.Records()[j];
+    CString service;
+    if (f.Type.IsEqualNoCase("DLL")) {
+      service = f.Value;
+      if (service.IsEmpty()) service = f.FileName.GetBaseName().Upper();
+      PutLine(out, "driver = ", f.Disk, ", ", f.FileName, ", ", service);
+    } else {
+      service = f.Value;
+      // The text form of the record (COemFiles::TextForm).
+      if (f.Value.IsEmpty())
+        PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName);
+      else
+        PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName, ", ", f.Value);
+    }
+    if (!service.IsEmpty() && index.services.insert(service.Str()).second)
+      newServices.push_back(service);
+  }
+  bool wrote = false;
+  for (const CString& name : newServices) {
+    if (index.configWritten.count(name.Str()) != 0) continue;
+    WriteConfig(name, out, true, wrote);
+    index.configWritten.insert(name.Str());
+  }
+  if (index.configWritten.count(key.Str()) == 0) {
+    WriteConfig(key, out, false, wrote);
+    if (wrote) index.configWritten.insert(key.Str());
+  }
+  WriteHardwareIds(key, out);
+  AddLine(out, "");
 }
 
 void CTxtSetup::WriteConfig(const CString& name, std::string& out,
                             bool writeEmpty, bool& wrote) {
   wrote = false;
-  if (Config.GetCount() == 0 || writeIndex_ == nullptr) return;
+  if (writeIndex_ == nullptr || !writeIndex_->haveConfig) return;
   const std::vector<size_t>& mine = Lookup(writeIndex_->config, name);
   if (mine.empty() && !writeEmpty) return;
   AddLine(out, "\n");

@@ -90,6 +90,41 @@ std::string DriverText(Random& r, int driver) {
   return t;
 }
 
+// A driver as most sets hold them: scsi components of keys of its own, on
+// disks of their own; now and then a key another driver has, a shared
+// service, config, an OEMSETUP.INF, a computer component, a file of no
+// component or a repeated PCI id.
+std::string PlainDriverText(Random& r, int driver) {
+  const std::string n = std::to_string(driver);
+  const std::vector<std::string> services = {"", "", "share", "svc" + n};
+  std::string t = "[Disks]\nd1 = \"Disk " + n + "\", \\t" + n + ", \\W2K\n";
+  if (r.Below(2)) t += "d2 = \"Disk " + n + " b\", \\u" + n + ", \\W2K3\n";
+  std::vector<std::string> keys;
+  t += "[scsi]\n";
+  for (int i = 1 + r.Below(2); i > 0; --i) {
+    keys.push_back(r.Below(12) == 0 ? "K0" : "K" + n + "x" + std::to_string(i));
+    t += keys.back() + " = \"Adapter " + keys.back() + "\"\n";
+  }
+  if (r.Below(15) == 0) t += "[computer]\nH" + n + " = \"Machine\"\n";
+  if (r.Below(10) == 0) keys.push_back("Loose");  // files of no component
+  for (const std::string& key : keys) {
+    t += "[Files.scsi." + key + "]\n";
+    std::string service = r.Pick(services);
+    t += "driver = d1, " + key + ".sys" + (service.empty() ? "" : ", " + service) +
+         "\n";
+    t += std::string(r.Below(8) == 0 ? "inf = d1, oemsetup.inf" : "inf = d1, " + key + ".inf") +
+         "\n";
+    if (r.Below(3) == 0) t += "dll = d" + std::to_string(1 + r.Below(2)) + ", " + key + ".dll\n";
+    t += "[HardwareIds.scsi." + key + "]\nid = \"PCI\\VEN_1234&DEV_" +
+         std::to_string(r.Below(20) == 0 ? 0 : driver * 10 + 1) + "\", \"" + key +
+         "\"\n";
+    if (r.Below(6) == 0)
+      t += "[Config." + (service.empty() ? key : service) +
+           "]\nvalue = parameters\\" + key + ", Tag, REG_DWORD, 1\n";
+  }
+  return t;
+}
+
 // What a build does with one driver's model and the combined file.
 struct Step {
   std::vector<bool> defined;  // IsPciIdDefined per hardware id line
@@ -113,6 +148,8 @@ void Record(const CTxtSetup& merged, const CString& descriptions, Step& step) {
 // Runs the drivers through the plain file sequence (literal) or through
 // CombinedTxtSetup; returns the combined file after every driver, the
 // messages and the query answers, all in one text.
+int appended = 0;  // commits of all kept builds that added to the text
+
 std::string Build(const std::vector<std::string>& drivers, bool literal,
                   int level) {
   TempDir dir;
@@ -153,6 +190,7 @@ std::string Build(const std::vector<std::string>& drivers, bool literal,
     for (bool d : step.defined) log += d ? '1' : '0';
     log += "\n" + ReadFile(dir / "TxtSetup.oem");
   }
+  appended += combined.AppendedCommits();
   return log + testing::internal::GetCapturedStdout();
 }
 
@@ -168,6 +206,28 @@ TEST(CombinedEquivalenceTest, GeneratedSetsGiveTheSameFilesMessagesAndAnswers) {
     const std::string kept = Build(drivers, false, level);
     ASSERT_EQ(kept, literal) << "seed " << seed;
   }
+}
+
+// Sets of plain drivers mostly add to the text kept; what they write, print
+// and answer is still exactly what the plain sequence gives.
+TEST(CombinedEquivalenceTest, PlainDriversAddToTheTextWithTheSameResults) {
+  appended = 0;
+  int commits = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    Random r(seed + 7000);
+    std::vector<std::string> drivers;
+    for (int n = 2 + r.Below(12); n > 0; --n)
+      drivers.push_back(PlainDriverText(r, int(drivers.size())));
+    commits += int(drivers.size());
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+  }
+  // The first commit of a build writes the whole text, and the rarer kinds
+  // of records above send some drivers (and, after a computer component,
+  // the rest of the set) the whole way too; a good share still adds.
+  EXPECT_GT(appended, commits / 3);
 }
 
 // A set whose drivers were all read before this build: an old combined file
