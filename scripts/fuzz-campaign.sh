@@ -15,7 +15,10 @@
 #   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
 #                     outside the repository
 #   CAMPAIGN_SECONDS  fuzzing time per target and run (default 3600)
-#   CAMPAIGN_FORKS    libFuzzer -fork jobs per target (default 1)
+#   CAMPAIGN_FORKS    libFuzzer -fork jobs per target (default 1);
+#                     CAMPAIGN_FORKS_<target> overrides it for one target
+#   CAMPAIGN_GOAL     executions after which a target is no longer fuzzed
+#                     by "run" (default 0: no goal)
 #   CAMPAIGN_NICE     niceness of the fuzzing processes (default 19)
 #   CAMPAIGN_SOURCE   source tree to build and take seeds from (default this
 #                     repository; a snapshot lets the campaign run while the
@@ -31,6 +34,7 @@ ROOT=$(cd "${CAMPAIGN_SOURCE:-$(dirname "$0")/..}" && pwd)
 DIR=${CAMPAIGN_DIR:-/work/fuzzruns}
 SECONDS_EACH=${CAMPAIGN_SECONDS:-3600}
 FORKS=${CAMPAIGN_FORKS:-1}
+GOAL=${CAMPAIGN_GOAL:-0}
 NICE=${CAMPAIGN_NICE:-19}
 MODE=${1:-run}
 [ $# -gt 0 ] && shift
@@ -65,12 +69,23 @@ build() {
 # "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: a/b/c time: Ts ...".
 last_progress() { grep -a '^#[0-9]*: cov:' "$1" 2>/dev/null | tail -1; }
 
+# The -fork jobs of target t.
+forks_of() {
+  local v="CAMPAIGN_FORKS_$1"
+  echo "${!v:-$FORKS}"
+}
+
 fuzz_target() {
   local t=$1 exe="$DIR/build-plain/fuzz/$1" corpus="$DIR/corpus/$1"
-  local log="$DIR/logs/$t.fuzz.log"
+  local log="$DIR/logs/$t.fuzz.log" forks
+  forks=$(forks_of "$t")
   mkdir -p "$corpus" "$ROOT/fuzz/corpus/$t"
+  if [ "$GOAL" -gt 0 ] && [ "$(cat "$DIR/totals/$t" 2>/dev/null || echo 0)" -ge "$GOAL" ]; then
+    echo "-- $t has reached $GOAL executions"
+    return
+  fi
   local start=$SECONDS
-  nice -n "$NICE" "$exe" -fork="$FORKS" -ignore_crashes=1 -ignore_timeouts=1 \
+  nice -n "$NICE" "$exe" -fork="$forks" -ignore_crashes=1 -ignore_timeouts=1 \
     -ignore_ooms=1 -max_total_time="$SECONDS_EACH" -timeout=10 \
     -rss_limit_mb=2048 -max_len=8192 \
     -artifact_prefix="$DIR/artifacts/$t-" \
@@ -83,7 +98,7 @@ fuzz_target() {
   echo "$total" >"$DIR/totals/$t"
   # Executions per second of one process: the run's executions over its
   # wall time and the number of jobs.
-  echo "$(( ${execs:-0} / ( (SECONDS - start + 1) * FORKS ) ))" >"$DIR/logs/$t.speed"
+  echo "$(( ${execs:-0} / ( (SECONDS - start + 1) * forks ) ))" >"$DIR/logs/$t.speed"
 }
 
 replay_target() {
@@ -125,7 +140,7 @@ case "$MODE" in
     echo "-- building in $DIR"
     build "$DIR/build-plain" OFF
     build "$DIR/build-asan" ON
-    echo "-- fuzzing each target for ${SECONDS_EACH}s with $FORKS job(s)"
+    echo "-- fuzzing each target for ${SECONDS_EACH}s"
     for t in $TARGETS; do fuzz_target "$t" & done
     wait
     echo "-- replaying the corpus under ASan+UBSan"
