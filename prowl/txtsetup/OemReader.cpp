@@ -138,9 +138,11 @@ void PassDisks(const std::vector<CString>& lines, COemDisks& disks) {
 
 void PassScsi(const std::vector<CString>& lines, COemScsi& scsi) {
   SinglePass(lines, "SCSI", scsi, [](COemScsi& l, const CString& line) {
-    // Action 1: the report is printed and reading goes on, without a prompt.
+    // The report is printed and reading goes on, without a prompt.
     if (l.AddLine(line) == -1)
-      CErrorHandler().Report(1, 4, "Error adding SCSI section.");
+      CErrorHandler().Report(CErrorHandler::kContinue,
+                             CErrorHandler::kMemoryError,
+                             "Error adding SCSI section.");
   });
 }
 
