@@ -11,6 +11,7 @@
 // Windows, in the prowl suite.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -261,7 +262,8 @@ std::vector<HostileCase> Table() {
        },
        [](Scene& s) {
          // Repeated, each time with a process that swaps textmode\sub for
-         // a link to the sentinel as soon as it sees it as a directory.
+         // a link to the sentinel once the removal has begun to empty it
+         // (each round a little later).
          std::vector<Outcome> runs;
          for (int run = 0; run < 8; ++run) {
            for (int i = 0; i < 2000; ++i)
@@ -270,15 +272,19 @@ std::vector<HostileCase> Table() {
            const std::string target = s.sentinel + "/many";
            pid_t swapper = fork();
            if (swapper == 0) {
-             usleep(useconds_t(run * 3000));
-             for (int k = 0;; ++k) {
-               struct stat st;
-               if (lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                 std::string away = sub + "-moved" + std::to_string(k);
-                 if (rename(sub.c_str(), away.c_str()) == 0)
-                   (void)!symlink(target.c_str(), sub.c_str());
+             const size_t threshold = size_t(2000 - 1 - run * 150);
+             for (;;) {
+               size_t left = 0;
+               if (DIR* d = opendir(sub.c_str())) {
+                 while (readdir(d) != nullptr) ++left;
+                 closedir(d);
                }
+               if (left >= 3 && left - 2 <= threshold) break;  // "." and ".."
              }
+             std::string away = sub + "-moved";
+             if (rename(sub.c_str(), away.c_str()) == 0)
+               (void)!symlink(target.c_str(), sub.c_str());
+             _exit(0);
            }
            runs.push_back(Prowl(s, {s.Win("$OEM$/Drivers"), "/T", "/V:0"}));
            kill(swapper, SIGKILL);
