@@ -68,8 +68,12 @@ class TextmodeBuild {
   const CString infoPath_;
   const CString combinedPath_;
   const CString temporaryPath_;
-  // The combined set, kept in memory between the drivers.
+  // The combined set, kept in memory between the drivers, and the index of
+  // its PCI ids, extended as the set grows.
   CombinedTxtSetup combined_;
+  PciIdIndex setIds_;
+  unsigned setIdsEpoch_ = 0;
+  size_t setIdsCount_ = 0;
   std::unique_ptr<CIniFile> textmodeInfo_;
   CString textmodeDrivers_;
 };
@@ -234,7 +238,14 @@ bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
     Unreadable(combinedPath_);
     return true;
   }
-  const PciIdIndex set(existing);
+  if (setIdsEpoch_ != combined_.Epoch()) {
+    setIds_ = PciIdIndex();
+    setIdsCount_ = 0;
+    setIdsEpoch_ = combined_.Epoch();
+  }
+  setIds_.Add(existing, setIdsCount_);
+  setIdsCount_ = existing.HardwareIds.GetCount();
+  const PciIdIndex& set = setIds_;
   CString lines;
   model.GetHardwareIds(lines);
   bool defined = false;

@@ -9,8 +9,10 @@ std::string PciIdIndex::SubsystemKey(const CString& vendor, const CString& id) {
   return vendor.Str() + '\n' + id.Str();
 }
 
-PciIdIndex::PciIdIndex(const CTxtSetup& set) {
-  for (const auto& record : set.HardwareIds.Records()) {
+void PciIdIndex::Add(const CTxtSetup& set, size_t first) {
+  const auto& records = set.HardwareIds.Records();
+  for (size_t j = first; j < records.size(); ++j) {
+    const auto& record = records[j];
     CString vendor, device, subVendor, subId;
     if (!CTxtSetup::ParsePciId(record.Line, vendor, device, subVendor, subId))
       continue;

@@ -6,6 +6,7 @@
 // of the set again for every id of a new driver.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,7 +15,11 @@
 
 class PciIdIndex {
  public:
-  explicit PciIdIndex(const CTxtSetup& set);
+  PciIdIndex() = default;
+  explicit PciIdIndex(const CTxtSetup& set) { Add(set, 0); }
+
+  // Adds the HardwareIds lines of set from position first on.
+  void Add(const CTxtSetup& set, size_t first);
 
   // True if a HardwareIds line of the set names the same vendor and device
   // as line, and the same subsystem where both give one.

@@ -56,6 +56,7 @@ bool CombinedTxtSetup::Exists() const {
 
 CTxtSetup& CombinedTxtSetup::Fresh() {
   if (!known_) {
+    ++epoch_;
     model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
     // A file that could not be read whole is read again next time.
     known_ = !model_->ReadError && CMyFileIO::FileExists(path_);
@@ -66,6 +67,7 @@ CTxtSetup& CombinedTxtSetup::Fresh() {
   }
   CTxtSetup& m = *model_;
   if (pending_ == Pending::kWhole) {
+    ++epoch_;
     m.ReadText(text_);
     Learn();
   } else if (pending_ == Pending::kAdded) {

@@ -44,6 +44,12 @@ class CombinedTxtSetup {
   // next Fresh gives the file read back. False if the write failed.
   bool Commit();
 
+  // Changes whenever Fresh gives a model that was read or rebuilt whole.
+  // While it stays the same, each model Fresh gives holds the HardwareIds
+  // records of the one before it, in the same places, and perhaps more
+  // after them: an index of them need only take in the new ones.
+  unsigned Epoch() const { return epoch_; }
+
   // How many commits added to the text instead of writing it afresh.
   int AppendedCommits() const { return appended_; }
 
@@ -70,6 +76,7 @@ class CombinedTxtSetup {
   bool known_ = false;
   enum class Pending { kNone, kWhole, kAdded } pending_ = Pending::kNone;
   int appended_ = 0;
+  unsigned epoch_ = 0;
 
   // Valid while the file holds text_, written by this class.
   bool learned_ = false;
