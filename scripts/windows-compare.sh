@@ -3,7 +3,8 @@
 # the Windows build under Wine, and checks that both give the same files:
 # every DrvInfo.ini, the whole textmode directory and the combined
 # information file (whose "Path" item holds the absolute root, which Wine
-# shows with a drive letter), and the same console output.
+# shows with a drive letter), the answer file of a textmode rebuild with
+# /A:, and the same console output.
 # Usage: scripts/windows-compare.sh POSIX_BUILD_DIR WIN_BUILD_DIR
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -23,7 +24,8 @@ trap 'rm -rf "$scratch"; wine_env_stop' EXIT
 run="$scratch/run"
 
 # run_build NAME COMMAND...: a fresh copy of the sample, the scan with the
-# textmode build, then the combine; results kept in $scratch/NAME.
+# textmode build, the combine, then a textmode rebuild that fills in an
+# answer file; results kept in $scratch/NAME.
 run_build() {
   local name=$1
   shift
@@ -38,6 +40,14 @@ run_build() {
   (cd "$run" && "$@" "$drivers" /O:Combined.ini) > "$scratch/$name.combine.out" 2>&1 ||
     status=$?
   echo "combine exit $status" >> "$scratch/$name.combine.out"
+  mkdir -p "$run/I386"
+  printf '%s\r\n' '[Data]' 'MsDosInitiated="0"' '' '[MassStorageDrivers]' \
+    '"IDE CD-ROM (ATAPI 1.2)/PCI IDE Controller" = "RETAIL"' '"Old" = "OEM"' \
+    > "$run/I386/WINNT.SIF"
+  status=0
+  (cd "$run" && "$@" "$drivers" /T '/A:I386\WINNT.SIF') > "$scratch/$name.answer.out" 2>&1 ||
+    status=$?
+  echo "answer exit $status" >> "$scratch/$name.answer.out"
   mv "$run" "$scratch/$name"
 }
 
@@ -75,8 +85,17 @@ else
   fi
 fi
 
+# The answer file, byte for byte.
+if [ ! -f "$scratch/posix/I386/WINNT.SIF" ] ||
+   ! grep -aqF '"Sample SATA Link Host Adapter" = "OEM"' "$scratch/posix/I386/WINNT.SIF"; then
+  report "the POSIX run filled in no answer file"
+elif ! cmp -s "$scratch/posix/I386/WINNT.SIF" "$scratch/win/I386/WINNT.SIF"; then
+  diff "$scratch/posix/I386/WINNT.SIF" "$scratch/win/I386/WINNT.SIF" || true
+  report "answer files differ"
+fi
+
 # Console output, after CR LF and the drive letter are taken out.
-for step in scan combine; do
+for step in scan combine answer; do
   if ! diff <(tr -d '\r' < "$scratch/win.$step.out" | sed 's/Z:\\/\\/g') \
             "$scratch/posix.$step.out"; then
     report "console output of the $step differs"
