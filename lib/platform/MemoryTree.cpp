@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "Core.h"
+
 namespace platform::memory {
 
 namespace {
@@ -52,14 +54,7 @@ const char* TypeName(NodeType t) {
 }  // namespace
 
 bool NameOrder::operator()(const std::string& a, const std::string& b) const {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = (unsigned char)Upper(a[i]);
-    unsigned char cb = (unsigned char)Upper(b[i]);
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  return core::NameLess(a, b);
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {

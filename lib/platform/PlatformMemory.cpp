@@ -22,6 +22,22 @@ EntryType TypeOf(NodeType t) {
   }
 }
 
+// The entries of the directory path of tree, typed as the platform types
+// them.
+bool ListInto(const Tree& tree, const std::string& path, std::vector<Entry>& entries) {
+  std::vector<Tree::Listed> listed;
+  if (!tree.List(path, listed)) return false;
+  entries.clear();
+  for (const Tree::Listed& e : listed) {
+    Entry entry;
+    entry.name = e.name;
+    entry.type = TypeOf(e.type);
+    entry.link = e.link;
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
 // A file open for reading shares the bytes it was opened on: a later
 // replacement of the file does not change what it reads.
 class MemoryReader final : public BackendFile {
@@ -76,17 +92,7 @@ class MemoryDirectory final : public BackendDirectory {
   bool List(std::vector<Entry>& entries) override {
     Node* self = Self();
     if (self == nullptr) return false;
-    std::vector<Tree::Listed> listed;
-    if (!tree_.List(path_, listed)) return false;
-    entries.clear();
-    for (const Tree::Listed& e : listed) {
-      Entry entry;
-      entry.name = e.name;
-      entry.type = TypeOf(e.type);
-      entry.link = e.link;
-      entries.push_back(std::move(entry));
-    }
-    return true;
+    return ListInto(tree_, path_, entries);
   }
 
   std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
@@ -184,17 +190,7 @@ bool MemoryBackend::GetCreationTime(const std::string& path, int64_t& seconds) {
 }
 
 bool MemoryBackend::List(const std::string& path, std::vector<Entry>& entries) {
-  std::vector<Tree::Listed> listed;
-  if (!tree_.List(InTree(path), listed)) return false;
-  entries.clear();
-  for (const Tree::Listed& e : listed) {
-    Entry entry;
-    entry.name = e.name;
-    entry.type = TypeOf(e.type);
-    entry.link = e.link;
-    entries.push_back(std::move(entry));
-  }
-  return true;
+  return ListInto(tree_, InTree(path), entries);
 }
 
 bool MemoryBackend::LocalTime(int64_t seconds, struct tm& local) {
