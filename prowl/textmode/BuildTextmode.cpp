@@ -96,6 +96,13 @@ int TextmodeBuild::Run() {
   const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
   p_.TextmodeFound = false;
   textmodeInfo_ = std::make_unique<CIniFile>(infoPath_);
+  // An old information file that survived the removal but cannot be read
+  // would be written over with what was not read missing: no driver is
+  // taken, so the set stays as it is.
+  if (textmodeInfo_->GetLoadStatus() == CIniFile::LoadStatus::kReadError) {
+    Unreadable(infoPath_);
+    return p_.buildResult_;
+  }
 
   for (const CString& name : names) {
     Driver driver;

@@ -498,6 +498,41 @@ std::vector<HostileCase> Table() {
          }
          EXPECT_GT(reported, 0);
        }});
+  table.push_back(
+      {"UnreadableInformationFileOfAnOldSet",
+       [](Scene& s) {
+         // A read-only file keeps the old set's directory and its
+         // information file; a read fault makes that file unreadable.
+         RaidDriver(s);
+         ts::WriteFile(s.Textmode("DrvInfo.ini"), "[Main]\r\nDrivers = Old\r\n");
+         ts::WriteFile(s.Textmode("old.sys"), "old");
+         fs::permissions(s.Textmode("DrvInfo.ini"), fs::perms(0444));
+         fs::permissions(s.Textmode("old.sys"), fs::perms(0444));
+         return true;
+       },
+       [](Scene& s) {
+         const Strings args{s.Win("$OEM$/Drivers"), "/T", "/V:1"};
+         const long n = CountOf(PROWL32FAULT_EXE, s, args, "read=", [] {});
+         std::vector<Outcome> runs;
+         for (long i = 1; i <= n; ++i) {
+           Outcome r = WithFault(PROWL32FAULT_EXE, s, args, "read:" + std::to_string(i));
+           if (!Has(r.out, "Unable to read file: " + s.Win("$OEM$/textmode") + "\\DrvInfo.ini"))
+             continue;
+           r.out += "<set>";
+           for (const std::string& name : Names(s.Textmode())) r.out += name + ",";
+           runs.push_back(r);
+         }
+         return runs;
+       },
+       [](Scene& s, const std::vector<Outcome>& runs) {
+         ASSERT_FALSE(runs.empty());
+         for (const Outcome& r : runs) {
+           EXPECT_EQ(r.exitCode, 2);
+           // No driver was taken into the set: it is as the removal left it.
+           EXPECT_TRUE(Has(r.out, "<set>DrvInfo.ini,old.sys,")) << r.out;
+         }
+         EXPECT_EQ(ts::ReadFile(s.Textmode("DrvInfo.ini")), "[Main]\r\nDrivers = Old\r\n");
+       }});
   // Data after a Ctrl-Z, and NUL bytes after it.
   for (const auto& [what, bytes] :
        std::map<std::string, std::string>{
