@@ -257,7 +257,11 @@ def bench_textmode(build, scratch, runs):
             return shell("cp -r '%s' '%s'" % (plain, target))
 
         build_run = lambda: run([prowl, drivers, "/T", "/W:0", "/V:0"])
-        p, b, r, _ = pairs(runs, build_run, cp)
+        # Each build starts without an old set, as the copy starts without
+        # an old target: removing one is not part of either figure.
+        old_set = lambda: shutil.rmtree(os.path.join(oem, "textmode"),
+                                        ignore_errors=True)
+        p, b, r, _ = pairs(runs, build_run, cp, old_set)
         got = len(os.listdir(os.path.join(oem, "textmode"))) - 2
         print("  textmode %d drivers: %d files copied by the build, %d by cp"
               % (count, got, len(copied)))

@@ -64,6 +64,9 @@ class CTxtSetup {
     size_t scsiEnd = 0;   // offset just after the last [scsi] line
     std::unordered_set<std::string> services;
     std::unordered_set<std::string> configWritten;
+    // What the last FormatScsiGroups added to the two sets, in order.
+    std::vector<std::string> addedServices;
+    std::vector<std::string> addedConfigWritten;
   };
 
   // The text Write puts in the file, with line feeds as line ends.

@@ -154,7 +154,6 @@ bool CombinedTxtSetup::Append() {
   for (size_t j = base_.scsi; j < scsiRecords.size(); ++j)
     CTxtSetup::FormatComponent(scsi, scsiRecords[j].Key,
                                scsiRecords[j].Description);
-  const CTxtSetup::FormatState before = format_;
   const bool haveConfig = m.Config.GetCount() != 0;
   std::string groups = m.FormatScsiGroups(base_.scsi, base_.files, base_.config,
                                           base_.ids, haveConfig, format_);
@@ -211,8 +210,15 @@ bool CombinedTxtSetup::Append() {
   for (const auto& r : check.Scsi.Records())
     CTxtSetup::FormatComponent(again, r.Key, r.Description);
   if (again != scsi) return false;
-  CTxtSetup::FormatState state = before;
-  if (check.FormatScsiGroups(0, 0, 0, 0, haveConfig, state) != groups)
+  // The names the added parts took are given back first, so that the check
+  // starts from the names of the old text, as the added parts did.
+  const std::vector<std::string> services = format_.addedServices;
+  const std::vector<std::string> config = format_.addedConfigWritten;
+  for (const std::string& name : services) format_.services.erase(name);
+  for (const std::string& name : config) format_.configWritten.erase(name);
+  if (check.FormatScsiGroups(0, 0, 0, 0, haveConfig, format_) != groups ||
+      format_.addedServices != services ||
+      format_.addedConfigWritten != config)
     return false;
 
   text_.insert(format_.scsiEnd, scsi);

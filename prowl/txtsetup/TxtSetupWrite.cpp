@@ -15,6 +15,9 @@ struct CTxtSetup::WriteIndex {
   std::unordered_set<std::string> configWritten;
   std::unordered_set<std::string> services;  // names taken for this file
   bool haveConfig = false;  // the set has config records at all
+  // Where FormatScsiGroups notes what it adds to the two sets, or null.
+  std::vector<std::string>* addedServices = nullptr;
+  std::vector<std::string>* addedConfigWritten = nullptr;
 };
 
 namespace {
@@ -178,6 +181,10 @@ std::string CTxtSetup::FormatScsiGroups(size_t firstScsi, size_t firstFiles,
     index.scsiKeys.insert(scsi[i].Key.Str());
   index.services = std::move(state.services);
   index.configWritten = std::move(state.configWritten);
+  state.addedServices.clear();
+  state.addedConfigWritten.clear();
+  index.addedServices = &state.addedServices;
+  index.addedConfigWritten = &state.addedConfigWritten;
   for (size_t i = firstScsi; i < scsi.size(); ++i)
     FormatGroup(out, scsi[i].Key, scsi[i].Description, "scsi");
   state.services = std::move(index.services);
@@ -215,18 +222,25 @@ void CTxtSetup::FormatGroup(std::string& out, const CString& key,
       else
         PutLine(out, f.Type, " = ", f.Disk, ", ", f.FileName, ", ", f.Value);
     }
-    if (!service.IsEmpty() && index.services.insert(service.Str()).second)
+    if (!service.IsEmpty() && index.services.insert(service.Str()).second) {
       newServices.push_back(service);
+      if (index.addedServices) index.addedServices->push_back(service.Str());
+    }
   }
+  auto written = [&](const CString& name) {
+    if (index.configWritten.insert(name.Str()).second &&
+        index.addedConfigWritten)
+      index.addedConfigWritten->push_back(name.Str());
+  };
   bool wrote = false;
   for (const CString& name : newServices) {
     if (index.configWritten.count(name.Str()) != 0) continue;
     WriteConfig(name, out, true, wrote);
-    index.configWritten.insert(name.Str());
+    written(name);
   }
   if (index.configWritten.count(key.Str()) == 0) {
     WriteConfig(key, out, false, wrote);
-    if (wrote) index.configWritten.insert(key.Str());
+    if (wrote) written(key);
   }
   WriteHardwareIds(key, out);
   AddLine(out, "");
