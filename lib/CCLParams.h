@@ -14,6 +14,13 @@
 
 class CCLParams {
  public:
+  // The three kinds of declaration.
+  enum Kind {
+    kFlag = 1,         // the whole word, matched by equality
+    kWordsValue = 2,   // the rest of the word and the following plain words
+    kQuotedValue = 3,  // the rest of the word, continued inside a quote
+  };
+
   struct CLParamDef {
     CString name;   // as declared; empty for the positional parameter
     CString value;  // as typed, quotes kept

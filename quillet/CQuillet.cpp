@@ -23,13 +23,13 @@ CQuillet::CQuillet() : Version("1.03") {}
 
 int CQuillet::ParseParameters(int argc, const char* const* argv) {
   CCLParams params;
-  params.AddParam("", 3, true);
-  params.AddParam("/S:", 2, true);
-  params.AddParam("/I:", 2, false);
-  params.AddParam("/V:", 2, false);
-  params.AddParam("/E:", 2, false);
-  params.AddParam("/B:", 3, false);
-  params.AddParam("/N", 1, false);
+  params.AddParam("", CCLParams::kQuotedValue, true);
+  params.AddParam("/S:", CCLParams::kWordsValue, true);
+  params.AddParam("/I:", CCLParams::kWordsValue, false);
+  params.AddParam("/V:", CCLParams::kWordsValue, false);
+  params.AddParam("/E:", CCLParams::kWordsValue, false);
+  params.AddParam("/B:", CCLParams::kQuotedValue, false);
+  params.AddParam("/N", CCLParams::kFlag, false);
 
   int result = params.Parse(argc, argv, false);
   if (result == 0) {

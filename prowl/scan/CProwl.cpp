@@ -47,31 +47,68 @@ void CProwl::ReportUnreadable(const CString& path) const {
   Message("Error   Unable to read file: " + path + "\n", 1);
 }
 
-int CProwl::ParseParameters(int argc, const char* const* argv) {
-  // The name as shown: base name, lower case, first two letters upper case.
-  // A "/" counts as a path separator so that a POSIX start path works too.
-  CString start(argc > 0 ? argv[0] : "");
+namespace {
+
+// The shown name of a program started as argv0: base name, lower case,
+// first two letters upper case. A "/" counts as a path separator so that a
+// POSIX start path works too.
+CString ShownName(const char* argv0) {
+  CString start(argv0);
   for (int i = 0; i < start.GetLength(); ++i)
     if (start[i] == '/') start.SetAt(i, '\\');
-  ProgramName = start.GetBaseName();
-  ProgramName.MakeLower();
-  ProgramName.MakeUpper(0);
-  ProgramName.MakeUpper(1);
+  CString name = start.GetBaseName();
+  name.MakeLower();
+  name.MakeUpper(0);
+  name.MakeUpper(1);
+  return name;
+}
+
+// The index of the Windows version a "/W:" value names: a name of names
+// (two characters or more, ignoring case) or a digit 0..3; -1 for neither.
+int WindowsVersionIndex(const CString& value, const CString (&names)[4]) {
+  if (value.GetLength() > 1) {
+    int index = -1;
+    for (int i = 0; i < 4; ++i)
+      if (value.IsEqualNoCase(names[i])) index = i;
+    return index;
+  }
+  int n = value.ToInt();
+  return n >= 0 && n <= 3 ? n : -1;
+}
+
+// The verbose level a "/V:" value gives: 5 plus the number after "debug"
+// (at least 6), else the number itself (at most 5).
+int32_t VerboseLevelOf(CString value) {
+  value.MakeLower();
+  int debug = value.Find("debug");
+  if (debug >= 0) {
+    // 32-bit arithmetic that wraps, as the value itself does on overflow.
+    int level = int32_t(5u + uint32_t(value.Mid(debug + 5).ToInt()));
+    return level < 6 ? 6 : level;
+  }
+  int level = value.ToInt();
+  return level > 5 ? 5 : level;
+}
+
+}  // namespace
+
+int CProwl::ParseParameters(int argc, const char* const* argv) {
+  ProgramName = ShownName(argc > 0 ? argv[0] : "");
 
   CCLParams params;
-  params.AddParam("", 3, true);
-  params.AddParam("/S", 1, false);
-  params.AddParam("/SS", 1, false);
-  params.AddParam("/T", 1, false);
-  params.AddParam("/T:", 3, false);
-  params.AddParam("/M:", 2, false);
-  params.AddParam("/O:", 3, false);
-  params.AddParam("/A:", 3, false);
-  params.AddParam("/W:", 2, false);
-  params.AddParam("/V:", 2, false);
-  params.AddParam("/?", 1, false);
-  if (params.Parse(argc, argv, false) != 0) return 1;
-  if (params.IsFound("/?")) return 1;
+  params.AddParam("", CCLParams::kQuotedValue, true);
+  params.AddParam("/S", CCLParams::kFlag, false);
+  params.AddParam("/SS", CCLParams::kFlag, false);
+  params.AddParam("/T", CCLParams::kFlag, false);
+  params.AddParam("/T:", CCLParams::kQuotedValue, false);
+  params.AddParam("/M:", CCLParams::kWordsValue, false);
+  params.AddParam("/O:", CCLParams::kQuotedValue, false);
+  params.AddParam("/A:", CCLParams::kQuotedValue, false);
+  params.AddParam("/W:", CCLParams::kWordsValue, false);
+  params.AddParam("/V:", CCLParams::kWordsValue, false);
+  params.AddParam("/?", CCLParams::kFlag, false);
+  if (params.Parse(argc, argv, false) != 0) return kUsageError;
+  if (params.IsFound("/?")) return kUsageError;
 
   params.GetValue("", DriverPath);
   ScanOnly = params.IsFound("/S");
@@ -85,43 +122,24 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
   CString windows;
   params.GetValue("/W:", windows);
   if (!windows.IsEmpty()) {
-    int index = -1;
-    if (windows.GetLength() > 1) {
-      for (int i = 0; i < 4; ++i)
-        if (windows.IsEqualNoCase(WindowsVersionNames[i])) index = i;
-    } else {
-      int n = windows.ToInt();
-      if (n >= 0 && n <= 3) index = n;
-    }
-    if (index < 0) return 1;
+    const int index = WindowsVersionIndex(windows, WindowsVersionNames);
+    if (index < 0) return kUsageError;
     WindowsVersion = index;
   }
-
   CString verbose;
   params.GetValue("/V:", verbose);
-  if (!verbose.IsEmpty()) {
-    verbose.MakeLower();
-    int debug = verbose.Find("debug");
-    if (debug >= 0) {
-      // 32-bit arithmetic that wraps, as the value itself does on overflow.
-      int level = int32_t(5u + uint32_t(verbose.Mid(debug + 5).ToInt()));
-      VerboseLevel = level < 6 ? 6 : level;
-    } else {
-      int level = verbose.ToInt();
-      VerboseLevel = level > 5 ? 5 : level;
-    }
-  }
+  if (!verbose.IsEmpty()) VerboseLevel = VerboseLevelOf(verbose);
 
   if (ScanSingle) ScanOnly = true;
-  if (TextmodeOnly && ScanOnly) return 1;
-  if (CombineOnly && (TextmodeOnly || ScanOnly)) return 1;
+  if (TextmodeOnly && ScanOnly) return kUsageError;
+  if (CombineOnly && (TextmodeOnly || ScanOnly)) return kUsageError;
   // The answer file is filled in after a textmode build: it has no place in
   // a scan-only or combine run.
   const bool answer = params.IsFound("/A:");
-  if (answer && (ScanOnly || CombineOnly)) return 1;
+  if (answer && (ScanOnly || CombineOnly)) return kUsageError;
 
   DriverPath = DriverPath.GetFullPath();
-  if (DriverPath.IsEmpty()) return 4;
+  if (DriverPath.IsEmpty()) return kPathNotFound;
 
   // A combine never builds, so it derives no textmode target.
   if (!ScanOnly && !CombineOnly) {
@@ -135,14 +153,14 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
       }
     } else {
       TextmodePath = TextmodePath.GetFullPath();
-      if (TextmodePath.IsEmpty()) return 4;
+      if (TextmodePath.IsEmpty()) return kPathNotFound;
     }
   }
   if (answer) {
-    if (ScanOnly || TextmodePath.IsEmpty()) return 1;
+    if (ScanOnly || TextmodePath.IsEmpty()) return kUsageError;
     params.GetValue("/A:", AnswerFile);
     AnswerFile = AnswerFile.GetFullPath();
-    if (AnswerFile.IsEmpty()) return 1;
+    if (AnswerFile.IsEmpty()) return kUsageError;
   }
   return 0;
 }
@@ -177,7 +195,7 @@ int CProwl::Run(int argc, const char* const* argv) {
     Message("", 3);
     Message("Where...", 3);
     for (const char* line : kOptions) Message(line, 3);
-    if (result == 4) Message("\nDirectory Path Not Found", 3);
+    if (result == kPathNotFound) Message("\nDirectory Path Not Found", 3);
   } else {
     Message("", 1);
     Message(title, 1);

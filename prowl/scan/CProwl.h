@@ -31,7 +31,11 @@ class CProwl {
   // end, and the message that tells of it (at level 1, with an empty line
   // after it).
   static constexpr int kUnreadableFile = 2;
-  // The result of a run over a driver root that holds no driver directory.
+  // The results of a command line that is not understood, of a path that
+  // cannot be made absolute, and of a run over a driver root that holds no
+  // driver directory.
+  static constexpr int kUsageError = 1;
+  static constexpr int kPathNotFound = 4;
   static constexpr int kNoDrivers = 5;
   void ReportUnreadable(const CString& path) const;
 
