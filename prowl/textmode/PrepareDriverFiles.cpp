@@ -40,106 +40,134 @@ std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
   return records;
 }
 
-}  // namespace
+// One preparation: cycles of a check pass and a copy pass over the file
+// records until a cycle removes nothing. Each removal changes the model,
+// so the next cycle starts again from its records.
+class Preparation {
+ public:
+  Preparation(CProwl& prowl, CTxtSetup& model, const CString& baseDirectory,
+              const CString& txtsetupPath)
+      : p_(prowl),
+        model_(model),
+        baseDirectory_(baseDirectory),
+        missingInfo_("Warning  File section in the txtsetup.oem file is "
+                     "missing information:  " +
+                     txtsetupPath + "\n") {}
 
-bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
-                                const CString& txtsetupPath) {
-  const CString missingInfo =
-      "Warning  File section in the txtsetup.oem file is missing "
-      "information:  " +
-      txtsetupPath + "\n";
-  CFieldSet copied;
+  bool Run() {
+    for (;;) {
+      const int n = model_.GetFileCount();
+      if (n < 1) return false;
+      records_ = ReadRecords(model_, n);
+      ChooseDirectories();
+      Pass pass = Check();
+      if (pass == Pass::kRemoved) continue;
+      if (pass == Pass::kClean) pass = Copy();
+      if (pass != Pass::kRemoved) return pass == Pass::kClean;
+    }
+  }
 
-  for (;;) {
-    const int n = model.GetFileCount();
-    if (n < 1) return false;
-    const std::vector<FileRecord> records = ReadRecords(model, n);
+ private:
+  // How a pass ended: nothing removed, a component removed (a new cycle),
+  // or a removal the model refused (the end).
+  enum class Pass { kClean, kRemoved, kFailed };
 
-    auto sourcePath = [&](const FileRecord& r) {
-      return Joined(Joined(baseDirectory, r.directory),
-                    r.sourceFileName.IsEmpty() ? r.fileName : r.sourceFileName);
-    };
+  CString SourcePath(const FileRecord& r) const {
+    return Joined(Joined(baseDirectory_, r.directory),
+                  r.sourceFileName.IsEmpty() ? r.fileName : r.sourceFileName);
+  }
 
-    // Removes the component of record k; false ends the preparation when
-    // the model refuses, since the next cycle would meet the same record.
-    auto removeComponent = [&](int k) {
-      if (model.RemoveDriver(k)) return true;
-      Message("Error removing driver file information.", 4);
-      return false;
-    };
-    auto warnMissing = [&](const CString& source) {
-      Message("Warning  File specified by the txtsetup.oem file does not "
-              "exist:  " +
-                  source,
-              4);
-      Message("         Removing Txtsetup.oem driver file information.", 4);
-    };
+  // Removes the component of record k. A removal the model refuses ends
+  // the preparation, since the next cycle would meet the same record.
+  Pass RemoveComponent(int k) {
+    if (model_.RemoveDriver(k)) return Pass::kRemoved;
+    p_.Message("Error removing driver file information.", 4);
+    return Pass::kFailed;
+  }
 
-    // Directory choice: the disk directories with the highest OS score.
+  Pass RemoveMissing(int k, const CString& source) {
+    p_.Message("Warning  File specified by the txtsetup.oem file does not "
+               "exist:  " +
+                   source,
+               4);
+    p_.Message("         Removing Txtsetup.oem driver file information.", 4);
+    return RemoveComponent(k);
+  }
+
+  // The disk directories with the highest OS score.
+  void ChooseDirectories() {
     CFieldSet directories;
-    for (const FileRecord& r : records) {
+    for (const FileRecord& r : records_) {
       if (r.directory == "\\" || r.directory == "/") continue;
       if (!directories.Has(r.directory)) directories.Append(r.directory);
     }
     int bestScore = 0;
-    CFieldSet best;
+    best_.Clear();
     for (const CString& d : directories.Text().SplitFields(",")) {
-      int s = GetOsScore(d);
+      int s = p_.GetOsScore(d);
       if (s > bestScore) {
         bestScore = s;
-        best.Reset(d);
-      } else if (s == bestScore && !best.Has(d)) {
-        best.Append(d);
+        best_.Reset(d);
+      } else if (s == bestScore && !best_.Has(d)) {
+        best_.Append(d);
       }
     }
+  }
 
-    // Check pass: each removal starts a new cycle.
-    bool removed = false;
-    for (int k = 0; k < n && !removed; ++k) {
-      const FileRecord& r = records[k];
+  // Removes the first component that lies in an unchosen directory or
+  // whose file is missing.
+  Pass Check() {
+    for (int k = 0; k < int(records_.size()); ++k) {
+      const FileRecord& r = records_[k];
       if (r.fileName.IsEmpty()) {
-        Message(missingInfo, 3);
+        p_.Message(missingInfo_, 3);
         continue;
       }
-      if (!best.IsEmpty() && !best.Has(r.directory)) {
-        if (!removeComponent(k)) return false;
-        removed = true;
-        continue;
-      }
-      const CString source = sourcePath(r);
+      if (!best_.IsEmpty() && !best_.Has(r.directory)) return RemoveComponent(k);
+      const CString source = SourcePath(r);
       // A record that would read outside the driver's directory or write
       // outside the textmode directory counts as a missing file.
       bool unsafe = !IsPlainFileName(r.fileName) ||
                     (!r.sourceFileName.IsEmpty() &&
                      !IsPlainFileName(r.sourceFileName)) ||
                     HasParentComponent(r.directory);
-      if (unsafe || !IsPresent(source)) {
-        warnMissing(source);
-        if (!removeComponent(k)) return false;
-        removed = true;
-      }
+      if (unsafe || !IsPresent(source)) return RemoveMissing(k, source);
     }
-    if (removed) continue;
-
-    // Copy pass.
-    for (int k = 0; k < n && !removed; ++k) {
-      const FileRecord& r = records[k];
-      if (r.fileName.IsEmpty()) {
-        Message(missingInfo, 3);
-        continue;
-      }
-      const CString source = sourcePath(r);
-      if (!IsPresent(source)) {
-        warnMissing(source);
-        if (!removeComponent(k)) return false;
-        removed = true;
-        continue;
-      }
-      const CString target = Joined(TextmodePath, r.fileName);
-      if (copied.Has(source)) continue;
-      copied.Append(source);
-      CopyDriverFile(source, target, !r.sourceFileName.IsEmpty());
-    }
-    if (!removed) return true;
+    return Pass::kClean;
   }
+
+  // Copies each record's file once; a file gone since the check removes
+  // its component.
+  Pass Copy() {
+    for (int k = 0; k < int(records_.size()); ++k) {
+      const FileRecord& r = records_[k];
+      if (r.fileName.IsEmpty()) {
+        p_.Message(missingInfo_, 3);
+        continue;
+      }
+      const CString source = SourcePath(r);
+      if (!IsPresent(source)) return RemoveMissing(k, source);
+      const CString target = Joined(p_.TextmodePath, r.fileName);
+      if (copied_.Has(source)) continue;
+      copied_.Append(source);
+      p_.CopyDriverFile(source, target, !r.sourceFileName.IsEmpty());
+    }
+    return Pass::kClean;
+  }
+
+  CProwl& p_;
+  CTxtSetup& model_;
+  const CString baseDirectory_;
+  const CString missingInfo_;
+  std::vector<FileRecord> records_;
+  CFieldSet best_;
+  // The sources copied so far, over all cycles.
+  CFieldSet copied_;
+};
+
+}  // namespace
+
+bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
+                                const CString& txtsetupPath) {
+  return Preparation(*this, model, baseDirectory, txtsetupPath).Run();
 }
