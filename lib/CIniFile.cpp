@@ -24,6 +24,12 @@ std::string_view TrimView(std::string_view v) {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
+std::string UpperKey(std::string_view s) {
+  std::string key(s);
+  for (char& c : key) c = UpperAscii(c);
+  return key;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -108,6 +114,40 @@ void CIniFile::ForEachLine(Fn fn) const {
   }
 }
 
+size_t CIniFile::FindHeader(std::string_view section) {
+  if (!headersValid_) {
+    headers_.clear();
+    lastHeader_ = 0;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view t = lines_[i].View();
+      if (!IsHeader(t)) continue;
+      headers_.emplace(UpperKey(SectionName(t)), i);
+      lastHeader_ = i;
+    }
+    headersValid_ = true;
+  }
+  auto it = headers_.find(UpperKey(section));
+  return it == headers_.end() ? std::string_view::npos : it->second;
+}
+
+void CIniFile::NoteInsert(size_t before, std::string_view text) {
+  if (!headersValid_) return;
+  if (before <= lastHeader_ && !headers_.empty()) {
+    for (auto& entry : headers_)
+      if (entry.second >= before) ++entry.second;
+    ++lastHeader_;
+  }
+  if (!IsHeader(text)) return;
+  auto [it, added] = headers_.emplace(UpperKey(SectionName(text)), before);
+  if (!added && it->second > before) it->second = before;
+  if (before > lastHeader_ || headers_.size() == 1) lastHeader_ = before;
+}
+
+void CIniFile::NoteChange(size_t at, std::string_view text) {
+  // A header that comes or goes is rare: the positions are found again.
+  if (IsHeader(lines_[at].View()) || IsHeader(text)) headersValid_ = false;
+}
+
 void CIniFile::Index() const {
   if (pending_.empty()) return;
   std::string_view text = pending_;
@@ -181,7 +221,14 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
 
   bool inSection = section.IsEmpty();
   bool done = false;
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  // No line before the section's first header can switch to it, so the
+  // walk starts there; a section no header names is not walked at all.
+  size_t first = 0;
+  if (!inSection) {
+    first = FindHeader(wantSection);
+    if (first == std::string_view::npos) first = lines_.size();
+  }
+  for (size_t i = first; i < lines_.size(); ++i) {
     std::string_view t = lines_[i].View();
     if (t.empty()) continue;
     if (!inSection) {
@@ -271,6 +318,7 @@ bool CIniFile::Load(const CString& fileName) {
     return false;
   }
   loadStatus_ = LoadStatus::kLoaded;
+  headersValid_ = false;
   pending_ = view;
   if (lines_.size() > 0) Index();
   return true;
@@ -313,7 +361,7 @@ bool CIniFile::InsertLine(size_t before, std::string_view text) {
   // failure arrives here, is reported, and the caller goes on without the
   // line.
   std::string_view trimmed = TrimView(text);
-  return ReportingAllocation([&] {
+  const bool inserted = ReportingAllocation([&] {
     Line record;
     if (!trimmed.empty()) {
       texts_.push_back(std::make_unique<std::string>(trimmed));
@@ -322,9 +370,12 @@ bool CIniFile::InsertLine(size_t before, std::string_view text) {
     }
     lines_.insert(lines_.begin() + std::ptrdiff_t(before), record);
   });
+  if (inserted) NoteInsert(before, trimmed);
+  return inserted;
 }
 
 void CIniFile::SetLine(size_t at, std::string_view text) {
+  NoteChange(at, text);
   Line& line = lines_[at];
   if (text.empty()) {
     line.data = nullptr;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -112,6 +113,13 @@ class CIniFile {
   void SetLine(size_t at, std::string_view text);
   // Makes the line records of a loaded text not yet cut into lines.
   void Index() const;
+  // The line of the first header of section (named as SetValue compares
+  // it), or npos when no header names it.
+  size_t FindHeader(std::string_view section);
+  // Keeps the header positions right when text is inserted before line
+  // before, or line at is given new text.
+  void NoteInsert(size_t before, std::string_view text);
+  void NoteChange(size_t at, std::string_view text);
   // Calls fn with each line in order until it returns false.
   template <typename Fn>
   void ForEachLine(Fn fn) const;
@@ -129,6 +137,11 @@ class CIniFile {
   mutable std::vector<Line> lines_;
   mutable std::string_view pending_;
   bool looked_ = false;  // a lookup has run
+  // The first header line of each section name (upper case), kept once
+  // SetValue needs it so that finding a section needs no walk from the top.
+  std::unordered_map<std::string, size_t> headers_;
+  bool headersValid_ = false;
+  size_t lastHeader_ = 0;  // no header stands after this line
   // The texts the lines point into: the buffers of loaded files and the own
   // texts of lines set or added since. A text never moves once made.
   std::vector<std::unique_ptr<std::string>> texts_;

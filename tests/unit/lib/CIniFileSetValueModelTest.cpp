@@ -1,0 +1,153 @@
+// CIniFile finds sections without walking from the top; what SetValue and
+// GetValue do must still be exactly the walk over the lines that the INI
+// rules describe. Generated sequences of updates (sections in several
+// letter cases, items, raw lines, raw lines that are headers, duplicates,
+// the top area, replaced items) run on CIniFile and on a plain list of
+// lines that walks from the top; lines, results and lookups must agree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CIniFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\n") - b + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (toupper(static_cast<unsigned char>(a[i])) !=
+        toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool IsHeader(const std::string& l) { return !l.empty() && l[0] == '['; }
+
+std::string SectionName(const std::string& header) {
+  size_t close = header.find(']');
+  return Trim(header.substr(1, close == std::string::npos ? std::string::npos
+                                                          : close - 1));
+}
+
+// The update as the rules state it, on a list walked from the top.
+bool ModelSet(std::vector<std::string>& lines, const std::string& section,
+              const std::string& item, const std::string& value,
+              bool allowDuplicate) {
+  const std::string newLine = item.empty() ? value : item + " = " + value;
+  bool inSection = section.empty();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& t = lines[i];
+    if (t.empty()) continue;
+    if (!inSection) {
+      if (IsHeader(t) && EqualNoCase(SectionName(t), section)) inSection = true;
+      continue;
+    }
+    if (IsHeader(t)) {
+      if (!newLine.empty()) {
+        size_t at = i;
+        while (at > 0 && lines[at - 1].empty()) --at;
+        lines.insert(lines.begin() + long(at), Trim(newLine));
+      }
+      return true;
+    }
+    if (item.empty()) {
+      if (!allowDuplicate && t == value) return false;
+    } else {
+      size_t eq = t.find('=');
+      if (eq != std::string::npos && EqualNoCase(Trim(t.substr(0, eq)), item)) {
+        lines[i] = Trim(newLine);
+        return true;
+      }
+    }
+  }
+  size_t p = lines.size();
+  while (p > 0 && lines[p - 1].empty()) --p;
+  std::vector<std::string> add;
+  if (!inSection) {
+    if (p != 0) add.push_back("");
+    add.push_back("[" + section + "]");
+  }
+  if (!newLine.empty()) add.push_back(Trim(newLine));
+  lines.insert(lines.begin() + long(p), add.begin(), add.end());
+  return true;
+}
+
+std::string ModelGet(const std::vector<std::string>& lines,
+                     const std::string& section, const std::string& item) {
+  bool inSection = false;
+  for (const std::string& t : lines) {
+    if (t.empty() || t[0] == ';') continue;
+    if (!inSection) {
+      if (IsHeader(t) && EqualNoCase(SectionName(t), section)) inSection = true;
+      continue;
+    }
+    if (IsHeader(t)) break;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return Trim(t);
+    if (EqualNoCase(Trim(t.substr(0, eq)), item)) return Trim(t.substr(eq + 1));
+  }
+  return "<none>";
+}
+
+std::vector<std::string> LinesOf(const CIniFile& ini) {
+  std::vector<std::string> out;
+  for (const CIniFile::IniLineDef& l : ini.Lines()) out.push_back(l.text.Str());
+  return out;
+}
+
+TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
+  // "x = 1" is the section a line "[x = 1" names: item "[x" makes one.
+  const std::vector<std::string> sections = {"A", "a", "B", "Drv1", "DRV1",
+                                             "", "C d", "New", "x = 1"};
+  const std::vector<std::string> items = {"K", "k", "Path", "", "[x"};
+  const std::vector<std::string> values = {"1", "", "[B]", "[New]", "x = y",
+                                           " pad "};
+  testing_support::TempDir dir;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    uint32_t x = seed * 2654435761u;
+    auto below = [&](size_t n) {
+      x = x * 1103515245u + 12345u;
+      return size_t((x >> 8) % n);
+    };
+    std::string start;
+    for (size_t n = below(4); n > 0; --n)
+      start += below(2) ? "[" + sections[below(5)] + "]\n" : "K = 0\n\n";
+    testing_support::WriteFile(dir / "m.ini", start);
+    CIniFile ini(testing_support::WinPath(dir / "m.ini").c_str());
+    std::vector<std::string> model = LinesOf(ini);
+    for (int step = 0; step < 40; ++step) {
+      const std::string& s = sections[below(sections.size())];
+      const std::string& i = items[below(items.size())];
+      const std::string& v = values[below(values.size())];
+      const bool dup = below(2) == 0;
+      if (below(8) == 0) {
+        // A raw line, a header now and then, added at the end.
+        const std::string raw = below(2) ? "[" + s + "]" : v;
+        ASSERT_TRUE(ini.AddLine(raw.c_str()));
+        model.push_back(Trim(raw));
+      } else {
+        const bool expected = ModelSet(model, s, i, v, dup);
+        ASSERT_EQ(ini.SetValue(s.c_str(), i.c_str(), v.c_str(), dup, false),
+                  expected)
+            << "seed " << seed << " step " << step;
+      }
+      ASSERT_EQ(LinesOf(ini), model) << "seed " << seed << " step " << step;
+      const std::string& q = sections[below(sections.size())];
+      const std::string& qi = items[below(items.size())];
+      ASSERT_EQ(ini.GetValue(q.c_str(), qi.c_str(), "<none>").Str(),
+                ModelGet(model, q, qi));
+    }
+    ini.Write(testing_support::WinPath(dir / "m.ini").c_str());
+  }
+}
+
+}  // namespace
