@@ -10,6 +10,9 @@
 #           CAMPAIGN_SECONDS, replay, print the table  (default)
 #   replay  replay every corpus under the sanitizers, print the table
 #   table   print the table of what the campaign reached so far
+#   speed   build the coverage-only form and measure each target alone,
+#           one after the other: executions per second of CPU time (user +
+#           system), so that a busy machine does not hide a slow target
 #
 # Environment:
 #   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
@@ -20,6 +23,7 @@
 #   CAMPAIGN_GOAL     executions after which a target is no longer fuzzed
 #                     by "run" (default 0: no goal)
 #   CAMPAIGN_NICE     niceness of the fuzzing processes (default 19)
+#   CAMPAIGN_SPEED_SECONDS  time per target for "speed" (default 20)
 #   CAMPAIGN_SOURCE   source tree to build and take seeds from (default this
 #                     repository; a snapshot lets the campaign run while the
 #                     repository changes)
@@ -135,7 +139,28 @@ table() {
   echo "inputs kept in $DIR/artifacts: $kept (oom/timeout/crash counts as a/b/c)"
 }
 
+speed_target() {
+  local t=$1 exe="$DIR/build-plain/fuzz/$1" work
+  work=$(mktemp -d)
+  local log="$DIR/logs/$t.speed.log" cpu
+  TIMEFORMAT='%U %S'
+  { time "$exe" -max_total_time="${CAMPAIGN_SPEED_SECONDS:-20}" -max_len=8192 \
+      -print_final_stats=1 "$work" "$ROOT/fuzz/corpus/$t" >"$log" 2>&1 ; } 2>"$work.cpu" || true
+  cpu=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work.cpu")
+  local execs
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  printf '%-22s %12s %10s %12s\n' "$t" "${execs:-0}" "$((cpu / 1000))" \
+    "$(( ${execs:-0} * 1000 / (cpu > 0 ? cpu : 1) ))"
+  rm -rf "$work" "$work.cpu"
+}
+
 case "$MODE" in
+  speed)
+    build "$DIR/build-plain" OFF
+    printf '%-22s %12s %10s %12s\n' target execs cpu-s exec/cpu-s
+    for t in $TARGETS; do speed_target "$t"; done
+    exit 0
+    ;;
   run)
     echo "-- building in $DIR"
     build "$DIR/build-plain" OFF
@@ -155,6 +180,6 @@ case "$MODE" in
     table
     ;;
   table) table ;;
-  *) echo "usage: $0 [run|replay|table] [target...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|replay|table|speed] [target...]" >&2; exit 2 ;;
 esac
 ! grep -qx FAIL "$DIR"/logs/*.replay 2>/dev/null

@@ -2,9 +2,8 @@
 // links, and the operations on its entries.
 #include "MemoryTree.h"
 
+#include <algorithm>
 #include <utility>
-
-#include "Core.h"
 
 namespace platform::memory {
 
@@ -21,11 +20,34 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string Join(const std::vector<std::string>& parts, size_t from = 0,
+template <typename Part>
+std::string Join(const std::vector<Part>& parts, size_t from = 0,
                  size_t to = std::string::npos) {
   std::string path;
-  for (size_t i = from; i < parts.size() && i < to; ++i) path += "/" + parts[i];
+  for (size_t i = from; i < parts.size() && i < to; ++i) {
+    path += '/';
+    path += parts[i];
+  }
   return path.empty() ? "/" : path;
+}
+
+// The components of path as views into it, "." and empty ones dropped and
+// ".." applied.
+std::vector<std::string_view> Views(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    std::string_view part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  return parts;
 }
 
 // Where a link leads: its target read from the directory holding it.
@@ -53,24 +75,21 @@ const char* TypeName(NodeType t) {
 
 }  // namespace
 
-bool NameOrder::operator()(const std::string& a, const std::string& b) const {
-  return core::NameLess(a, b);
+bool NameOrder::operator()(std::string_view a, std::string_view b) const {
+  // Upper-cased bytes first; names equal that way by their own bytes.
+  auto upperLess = [](char x, char y) {
+    return (unsigned char)Upper(x) < (unsigned char)Upper(y);
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess))
+    return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess))
+    return false;
+  return a < b;
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = i;
-    while (j < path.size() && !IsSeparator(path[j])) ++j;
-    std::string_view part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
-    }
-    i = j + 1;
-  }
+  for (std::string_view v : Views(path)) parts.emplace_back(v);
   return parts;
 }
 
@@ -86,7 +105,14 @@ std::unique_ptr<Node> Tree::NewNode(NodeType type) {
 }
 
 Node* Tree::Child(Node& dir, std::string_view name, std::string* stored) {
-  auto exact = dir.children.find(std::string(name));
+  const std::string* key = nullptr;
+  Node* node = Lookup(dir, name, key);
+  if (node != nullptr && stored != nullptr) *stored = *key;
+  return node;
+}
+
+Node* Tree::Lookup(Node& dir, std::string_view name, const std::string*& key) {
+  auto exact = dir.children.find(name);
   if (exact == dir.children.end()) {
     // Names equal ignoring case sort next to each other, the all upper-case
     // spelling (the smallest bytes) first: where it would stand, the first
@@ -97,22 +123,22 @@ Node* Tree::Child(Node& dir, std::string_view name, std::string* stored) {
     if (exact == dir.children.end() || !EqualNoCase(exact->first, name))
       return nullptr;
   }
-  if (stored) *stored = exact->first;
+  key = &exact->first;
   return exact->second.get();
 }
 
 bool Tree::Locate(std::string_view path, Place& place, int depth) const {
-  std::vector<std::string> parts = SplitPath(path);
+  std::vector<std::string_view> parts = Views(path);
   place = Place{};
   if (parts.empty()) {
     place.node = root_.get();
     return true;
   }
   Node* dir = root_.get();
-  std::vector<std::string> walked;
+  std::vector<std::string_view> walked;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string stored;
-    Node* child = Child(*dir, parts[i], &stored);
+    const std::string* key = nullptr;
+    Node* child = Lookup(*dir, parts[i], key);
     if (child == nullptr) return false;
     if (child->type == NodeType::kLink) {
       if (depth >= kMaxLinks) return false;
@@ -122,13 +148,13 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     }
     if (child->type != NodeType::kDirectory) return false;
     dir = child;
-    walked.push_back(stored);
+    walked.push_back(*key);
   }
   place.parent = dir;
   place.dir = Join(walked);
-  std::string stored;
-  place.node = Child(*dir, parts.back(), &stored);
-  place.name = place.node ? stored : parts.back();
+  const std::string* key = nullptr;
+  place.node = Lookup(*dir, parts.back(), key);
+  place.name = place.node ? *key : std::string(parts.back());
   return true;
 }
 

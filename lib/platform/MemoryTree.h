@@ -33,7 +33,8 @@ struct Node;
 
 // The NTFS-like order of names.
 struct NameOrder {
-  bool operator()(const std::string& a, const std::string& b) const;
+  using is_transparent = void;  // lookups by string_view
+  bool operator()(std::string_view a, std::string_view b) const;
 };
 
 struct Node {
@@ -122,6 +123,8 @@ class Tree {
   const Node* Find(std::string_view path, bool follow) const;
   // Entry name in dir: exact first, then ignoring case; null if none.
   static Node* Child(Node& dir, std::string_view name, std::string* stored = nullptr);
+  // The same, with the stored name as the key held by dir.
+  static Node* Lookup(Node& dir, std::string_view name, const std::string*& key);
 
   void SetTime(int64_t seconds) { now_ = seconds; }
 
