@@ -35,7 +35,8 @@ std::vector<std::string> Lines(std::string_view text) {
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    text = end == std::string_view::npos ? std::string_view()
+                                         : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
   }
@@ -52,7 +53,8 @@ std::vector<std::string> Untouched(const std::vector<std::string>& lines) {
     if (!t.empty() && t[0] == '[' && t.find(']') != std::string_view::npos) {
       std::string_view name = Trim(t.substr(1, t.find(']') - 1));
       keep = !EqualNoCase(name, "MassStorageDrivers") &&
-             !EqualNoCase(name, "OEMBootFiles") && !EqualNoCase(name, "Unattended");
+             !EqualNoCase(name, "OEMBootFiles") &&
+             !EqualNoCase(name, "Unattended");
     }
     if (keep) out.push_back(line);
   }
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> after = Untouched(Lines(once));
   FUZZ_CHECK(after.size() >= before.size());
   for (size_t i = 0; i < before.size(); ++i) FUZZ_CHECK(after[i] == before[i]);
-  for (size_t i = before.size(); i < after.size(); ++i) FUZZ_CHECK(Trim(after[i]).empty());
+  for (size_t i = before.size(); i < after.size(); ++i)
+    FUZZ_CHECK(Trim(after[i]).empty());
   return 0;
 }

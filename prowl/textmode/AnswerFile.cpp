@@ -63,7 +63,8 @@ Kind KindOf(std::string_view line) {
   std::string_view t = Trimmed(line);
   if (t.empty()) return Kind::kBlank;
   if (t[0] == ';') return Kind::kComment;
-  if (t[0] == '[' && t.find(']') != std::string_view::npos) return Kind::kHeader;
+  if (t[0] == '[' && t.find(']') != std::string_view::npos)
+    return Kind::kHeader;
   return Kind::kData;
 }
 
@@ -123,7 +124,8 @@ size_t InsertPosition(const std::vector<std::string>& body) {
   return at;
 }
 
-void Insert(std::vector<std::string>& body, const std::vector<std::string>& lines) {
+void Insert(std::vector<std::string>& body,
+            const std::vector<std::string>& lines) {
   body.insert(body.begin() + static_cast<long>(InsertPosition(body)),
               lines.begin(), lines.end());
 }
@@ -162,11 +164,13 @@ TextmodeEntries FromTxtSetup(const CTxtSetup& combined) {
     std::string_view d = Trimmed(scsi.Description.View());
     if (!d.empty() && d.front() == '"') d.remove_prefix(1);
     if (!d.empty() && d.back() == '"') d.remove_suffix(1);
-    if (!ContainsNoCase(entries.massStorage, d)) entries.massStorage.emplace_back(d);
+    if (!ContainsNoCase(entries.massStorage, d))
+      entries.massStorage.emplace_back(d);
   }
   for (const auto& file : combined.Files.Records()) {
     if (file.FileName.IsEmpty()) continue;
-    if (entries.bootFiles.empty()) entries.bootFiles.emplace_back("TxtSetup.oem");
+    if (entries.bootFiles.empty())
+      entries.bootFiles.emplace_back("TxtSetup.oem");
     if (!ContainsNoCase(entries.bootFiles, file.FileName.View()))
       entries.bootFiles.push_back(file.FileName.Str());
   }
@@ -205,11 +209,13 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
                                                      : nullptr;
     if (lastLine != nullptr && KindOf(*lastLine) != Kind::kBlank)
       last.body.emplace_back();
-    sections.push_back(Section{true, "[" + std::string(name) + "]", std::move(body)});
+    sections.push_back(
+        Section{true, "[" + std::string(name) + "]", std::move(body)});
   };
   if (!unattendedDone) add(kUnattended, {kPreinstallLine});
   if (!storageDone && !storageLines.empty()) add(kMassStorage, storageLines);
-  if (!bootDone && !entries.bootFiles.empty()) add(kBootFiles, entries.bootFiles);
+  if (!bootDone && !entries.bootFiles.empty())
+    add(kBootFiles, entries.bootFiles);
 
   std::string out;
   for (const Section& s : sections) {

@@ -6,9 +6,9 @@
 // every '"' from the start of the line, so an unbalanced quote runs to the
 // end of the line. The quotes stay in the text; a line without quotes
 // splits exactly at its first "=", a second "=" and its commas.
-#include "OemList.h"
-
 #include <string_view>
+
+#include "OemList.h"
 
 namespace oem_line {
 namespace {

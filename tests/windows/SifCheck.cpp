@@ -15,6 +15,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// setupapi.h needs the types of windows.h.
 #include <setupapi.h>
 
 #include <cstdio>
@@ -37,7 +38,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool ContainsNoCase(const std::vector<std::string>& list, const std::string& s) {
+bool ContainsNoCase(const std::vector<std::string>& list,
+                    const std::string& s) {
   for (const std::string& item : list)
     if (Upper(item) == Upper(s)) return true;
   return false;
@@ -46,23 +48,27 @@ bool ContainsNoCase(const std::vector<std::string>& list, const std::string& s) 
 HINF OpenInf(const std::string& path) {
   UINT errorLine = 0;
   // An answer file has no [Version] signature: the legacy style reads it.
-  HINF inf = SetupOpenInfFileA(path.c_str(), nullptr, INF_STYLE_OLDNT, &errorLine);
+  HINF inf =
+      SetupOpenInfFileA(path.c_str(), nullptr, INF_STYLE_OLDNT, &errorLine);
   if (inf == INVALID_HANDLE_VALUE)
     Fail("setupapi cannot open " + path + " (error " +
-         std::to_string(GetLastError()) + ", line " + std::to_string(errorLine) + ")");
+         std::to_string(GetLastError()) + ", line " +
+         std::to_string(errorLine) + ")");
   return inf;
 }
 
 std::string Field(INFCONTEXT& line, DWORD index) {
   char buffer[1024];
   DWORD size = 0;
-  if (!SetupGetStringFieldA(&line, index, buffer, sizeof buffer, &size)) return "";
+  if (!SetupGetStringFieldA(&line, index, buffer, sizeof buffer, &size))
+    return "";
   return buffer;
 }
 
 // The lines of a section as (key, first value) pairs; for a line without
 // "=" the key is empty and the value is its text.
-std::vector<std::pair<std::string, std::string>> Lines(HINF inf, const char* section) {
+std::vector<std::pair<std::string, std::string>> Lines(HINF inf,
+                                                       const char* section) {
   std::vector<std::pair<std::string, std::string>> lines;
   INFCONTEXT line;
   if (!SetupFindFirstLineA(inf, section, nullptr, &line)) return lines;
@@ -70,7 +76,8 @@ std::vector<std::pair<std::string, std::string>> Lines(HINF inf, const char* sec
     char key[1024];
     DWORD size = 0;
     bool hasKey = SetupGetStringFieldA(&line, 0, key, sizeof key, &size) != 0;
-    lines.emplace_back(hasKey ? std::string(key) : std::string(), Field(line, 1));
+    lines.emplace_back(hasKey ? std::string(key) : std::string(),
+                       Field(line, 1));
   } while (SetupFindNextLine(&line, &line));
   return lines;
 }
@@ -79,7 +86,8 @@ std::vector<std::pair<std::string, std::string>> Lines(HINF inf, const char* sec
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: SifCheck ANSWERFILE TEXTMODEDIR [RETAILNAME...]\n");
+    std::fprintf(stderr,
+                 "usage: SifCheck ANSWERFILE TEXTMODEDIR [RETAILNAME...]\n");
     return 2;
   }
   char full[MAX_PATH];
@@ -96,13 +104,16 @@ int main(int argc, char** argv) {
   DWORD n = GetPrivateProfileSectionA("SCSI", section.data(),
                                       static_cast<DWORD>(section.size()),
                                       txtsetup.c_str());
-  for (const char* p = section.data(); p < section.data() + n && *p; p += std::strlen(p) + 1) {
+  for (const char* p = section.data(); p < section.data() + n && *p;
+       p += std::strlen(p) + 1) {
     std::string line = p;
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;  // a "#" comment line
     std::string value = line.substr(eq + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '"')) value.erase(0, 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '"')) value.pop_back();
+    while (!value.empty() && (value.front() == ' ' || value.front() == '"'))
+      value.erase(0, 1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '"'))
+      value.pop_back();
     descriptions.push_back(value);
   }
   if (descriptions.empty()) Fail(txtsetup + " has no [SCSI] descriptions");
@@ -113,14 +124,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> oemNames, retailNames;
   for (const auto& [key, value] : Lines(inf, "MassStorageDrivers")) {
     if (Upper(value) == "OEM") {
-      if (ContainsNoCase(oemNames, key)) Fail("[MassStorageDrivers] names twice: " + key);
+      if (ContainsNoCase(oemNames, key))
+        Fail("[MassStorageDrivers] names twice: " + key);
       if (!ContainsNoCase(descriptions, key))
         Fail("[MassStorageDrivers] names no [SCSI] description: " + key);
       oemNames.push_back(key);
     } else if (Upper(value) == "RETAIL") {
       retailNames.push_back(key);
     } else {
-      Fail("[MassStorageDrivers] value is neither OEM nor RETAIL: " + key + " = " + value);
+      Fail("[MassStorageDrivers] value is neither OEM nor RETAIL: " + key +
+           " = " + value);
     }
   }
   for (const std::string& d : descriptions)
@@ -132,14 +145,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> bootFiles;
   for (const auto& [key, value] : Lines(inf, "OEMBootFiles")) {
     const std::string name = key.empty() ? value : key;
-    if (ContainsNoCase(bootFiles, name)) Fail("[OEMBootFiles] lists twice: " + name);
+    if (ContainsNoCase(bootFiles, name))
+      Fail("[OEMBootFiles] lists twice: " + name);
     bootFiles.push_back(name);
     const std::string path = textmode + "\\" + name;
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
       Fail("[OEMBootFiles] file not in the textmode set: " + name);
   }
-  if (!ContainsNoCase(bootFiles, "TxtSetup.oem")) Fail("[OEMBootFiles] lacks TxtSetup.oem");
+  if (!ContainsNoCase(bootFiles, "TxtSetup.oem"))
+    Fail("[OEMBootFiles] lacks TxtSetup.oem");
   SetupCloseInfFile(inf);
 
   char preinstall[64];

@@ -60,8 +60,10 @@ TEST_F(AnswerFileTest, NewFileIsCreated) {
   ts::RunResult r = BuildWithAnswer();
   EXPECT_EQ(0, r.exitCode);
   const std::string out = BuildOutput(r.out);
-  const std::string tail = "\nTextmode drivers complete " + TM() + "\n"
-                           "Updating answer file " + SifPath() + "\n" + EndLine();
+  const std::string tail = "\nTextmode drivers complete " + TM() +
+                           "\n"
+                           "Updating answer file " +
+                           SifPath() + "\n" + EndLine();
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
   EXPECT_EQ("[Unattended]\r\nOemPreinstall = Yes\r\n\r\n" + kTwoDriverSections +
@@ -102,31 +104,32 @@ TEST_F(AnswerFileTest, OtherLinesAreKept) {
                 "\"Kept\" = \"RETAIL\"");
   ts::RunResult r = BuildWithAnswer("/V:1");
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("; answer file for the lab machines\r\n"
-            "[Data]\r\n"
-            "  AutoPartition=1\r\n"
-            "MsDosInitiated=\"0\"\r\n"
-            "\r\n"
-            "[Unattended]\r\n"
-            "OemPreinstall = Yes\r\n"
-            "UnattendMode = FullUnattended\r\n"
-            "\r\n"
-            "[MassStorageDrivers]\r\n"
-            "; the retail drivers stay\r\n"
-            "\"IDE CD-ROM (ATAPI 1.2)/PCI IDE Controller\" = \"RETAIL\"\r\n"
-            "\"Floppy\" = \"RETAIL\"\r\n"
-            "\"Alpha SATA Controller, Rev 2\" = \"OEM\"\r\n"
-            "\"Beta RAID\" = \"OEM\"\r\n"
-            "\"Beta RAID (second port)\" = \"OEM\"\r\n"
-            "\r\n"
-            "; next: boot files\r\n" +
-                kTwoDriverBootFiles +
-                "\r\n"
-                "[GuiUnattended]\r\n"
-                "TimeZone=85\r\n"
-                "[massstoragedrivers]\r\n"
-                "\"Kept\" = \"RETAIL\"\r\n",
-            ts::ReadFile(Sif()));
+  EXPECT_EQ(
+      "; answer file for the lab machines\r\n"
+      "[Data]\r\n"
+      "  AutoPartition=1\r\n"
+      "MsDosInitiated=\"0\"\r\n"
+      "\r\n"
+      "[Unattended]\r\n"
+      "OemPreinstall = Yes\r\n"
+      "UnattendMode = FullUnattended\r\n"
+      "\r\n"
+      "[MassStorageDrivers]\r\n"
+      "; the retail drivers stay\r\n"
+      "\"IDE CD-ROM (ATAPI 1.2)/PCI IDE Controller\" = \"RETAIL\"\r\n"
+      "\"Floppy\" = \"RETAIL\"\r\n"
+      "\"Alpha SATA Controller, Rev 2\" = \"OEM\"\r\n"
+      "\"Beta RAID\" = \"OEM\"\r\n"
+      "\"Beta RAID (second port)\" = \"OEM\"\r\n"
+      "\r\n"
+      "; next: boot files\r\n" +
+          kTwoDriverBootFiles +
+          "\r\n"
+          "[GuiUnattended]\r\n"
+          "TimeZone=85\r\n"
+          "[massstoragedrivers]\r\n"
+          "\"Kept\" = \"RETAIL\"\r\n",
+      ts::ReadFile(Sif()));
 }
 
 // A second build without Beta takes its lines out again; a value that
@@ -138,15 +141,16 @@ TEST_F(AnswerFileTest, RebuildDropsTheLinesOfAGoneDriver) {
   Info("Beta", "PnP", "beta.inf");
   ts::RunResult r = BuildWithAnswer();
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("[Unattended]\r\noempreinstall=yes\r\n\r\n"
-            "[MassStorageDrivers]\r\n"
-            "\"Alpha SATA Controller, Rev 2\" = \"OEM\"\r\n"
-            "\r\n"
-            "[OEMBootFiles]\r\n"
-            "TxtSetup.oem\r\n"
-            "alpha.sys\r\n"
-            "alpha.inf\r\n",
-            ts::ReadFile(Sif()));
+  EXPECT_EQ(
+      "[Unattended]\r\noempreinstall=yes\r\n\r\n"
+      "[MassStorageDrivers]\r\n"
+      "\"Alpha SATA Controller, Rev 2\" = \"OEM\"\r\n"
+      "\r\n"
+      "[OEMBootFiles]\r\n"
+      "TxtSetup.oem\r\n"
+      "alpha.sys\r\n"
+      "alpha.inf\r\n",
+      ts::ReadFile(Sif()));
 }
 
 TEST_F(AnswerFileTest, NoTextmodeDriverEmptiesTheSections) {
@@ -160,16 +164,19 @@ TEST_F(AnswerFileTest, NoTextmodeDriverEmptiesTheSections) {
                 "old.sys\r\n");
   ts::RunResult r = BuildWithAnswer();
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("No Textmode drivers found.\n"
-            "Updating answer file " + SifPath() + "\n" + EndLine(),
-            BuildOutput(r.out));
-  EXPECT_EQ("[MassStorageDrivers]\r\n"
-            "\"Floppy\" = \"RETAIL\"\r\n"
-            "[OEMBootFiles]\r\n"
-            "\r\n"
-            "[Unattended]\r\n"
-            "OemPreinstall = Yes\r\n",
-            ts::ReadFile(Sif()));
+  EXPECT_EQ(
+      "No Textmode drivers found.\n"
+      "Updating answer file " +
+          SifPath() + "\n" + EndLine(),
+      BuildOutput(r.out));
+  EXPECT_EQ(
+      "[MassStorageDrivers]\r\n"
+      "\"Floppy\" = \"RETAIL\"\r\n"
+      "[OEMBootFiles]\r\n"
+      "\r\n"
+      "[Unattended]\r\n"
+      "OemPreinstall = Yes\r\n",
+      ts::ReadFile(Sif()));
 }
 
 TEST_F(AnswerFileTest, ReadOnlyFileIsLeftAlone) {
@@ -181,9 +188,10 @@ TEST_F(AnswerFileTest, ReadOnlyFileIsLeftAlone) {
   std::filesystem::permissions(Sif(), std::filesystem::perms(0644));
   EXPECT_EQ(2, r.exitCode);
   const std::string out = BuildOutput(r.out);
-  const std::string tail = "Updating answer file " + SifPath() + "\n"
-                           "Error   Unable to write file: " + SifPath() + "\n\n" +
-                           EndLine();
+  const std::string tail = "Updating answer file " + SifPath() +
+                           "\n"
+                           "Error   Unable to write file: " +
+                           SifPath() + "\n\n" + EndLine();
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
   EXPECT_EQ(old, ts::ReadFile(Sif()));
@@ -206,9 +214,10 @@ TEST_F(AnswerFileTest, SpecialFileIsNotOpened) {
   ts::RunResult r = BuildWithAnswer();
   EXPECT_EQ(2, r.exitCode);
   const std::string out = BuildOutput(r.out);
-  const std::string tail = "\nTextmode drivers complete " + TM() + "\n"
-                           "Error   Unable to read file: " + SifPath() + "\n\n" +
-                           EndLine();
+  const std::string tail = "\nTextmode drivers complete " + TM() +
+                           "\n"
+                           "Error   Unable to read file: " +
+                           SifPath() + "\n\n" + EndLine();
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
   struct stat st;
@@ -241,8 +250,10 @@ TEST_F(AnswerFileTest, CommandLines) {
       {{D(), "/T", "/a:winnt.sif", "/V:0"}, 0, full},
       // An empty tree outside $OEM$ with a named target: a build without
       // drivers.
-      {{plain, "/T:" + ts::WinPath(dir / "plain/textmode"), "/A:winnt.sif", "/V:0"},
-       0, none},
+      {{plain, "/T:" + ts::WinPath(dir / "plain/textmode"), "/A:winnt.sif",
+        "/V:0"},
+       0,
+       none},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.back());

@@ -24,15 +24,24 @@ TEST_F(TextmodeTest, QuotedCommaAndEqualsKeepTheDriverWhole) {
 
   ts::RunResult r = Build({});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n"
-            "\nProcessing textmode driver " + D("SataLink\\txtsetup.oem") + "\n\n"
-            "Copying  " + D("SataLink\\satalnk.sys") + " -> " + TM("satalnk.sys") + "\n"
-            "Merging  " + D("SataLink\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n"
-            "\nTextmode drivers complete " + TM() + "\n" + EndLine(),
+  EXPECT_EQ("\nBuilding textmode drivers " + TM() +
+                "\n"
+                "\nProcessing textmode driver " +
+                D("SataLink\\txtsetup.oem") +
+                "\n\n"
+                "Copying  " +
+                D("SataLink\\satalnk.sys") + " -> " + TM("satalnk.sys") +
+                "\n"
+                "Merging  " +
+                D("SataLink\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") +
+                "\n"
+                "\nTextmode drivers complete " +
+                TM() + "\n" + EndLine(),
             BuildOutput(r.out));
   const std::string oem =
       OemHeader() + OemBlock("Section:  Disks") +
-      "[Disks]\nd1 = \"Sample SATA Driver Disk, Version 2\", \\satalnk.sys, \\\n" +
+      "[Disks]\nd1 = \"Sample SATA Driver Disk, Version 2\", \\satalnk.sys, "
+      "\\\n" +
       OemBlock("Section:  Defaults") + "[Defaults]\nscsi = SATA\n" +
       OemBlock("Section:  scsi") +
       "[scsi]\nSATA = \"Sample SATA Controller (Mode = RAID, AHCI)\"\n" +
@@ -49,7 +58,8 @@ TEST_F(TextmodeTest, QuotedCommaAndEqualsKeepTheDriverWhole) {
   EXPECT_EQ(expected, Target());
 
   // Every line of the combined file has balanced quotes.
-  std::istringstream lines(ts::Lf(ts::ReadFile(dir / "$OEM$/textmode/TxtSetup.oem")));
+  std::istringstream lines(
+      ts::Lf(ts::ReadFile(dir / "$OEM$/textmode/TxtSetup.oem")));
   for (std::string line; std::getline(lines, line);)
     EXPECT_EQ(0, std::count(line.begin(), line.end(), '"') % 2) << line;
 }

@@ -42,19 +42,28 @@ TEST(AnswerFileUpdate, Table) {
        "\"A\" = \"OEM\"\r\n"
        "[Unattended]\r\n"
        "OemPreinstall = \"yes\"\r\n"
-       "\r\n" + kBoot},
+       "\r\n" +
+           kBoot},
       {"new lines after the last data line; trailing comment and blank stay",
        "[MassStorageDrivers]\r\n\"F\" = \"RETAIL\"\r\n; next\r\n\r\n"
-       "[OEMBootFiles]\r\n; old list\r\nx.sys\r\n\r\n" + kUnattended,
-       "[MassStorageDrivers]\r\n\"F\" = \"RETAIL\"\r\n\"A\" = \"OEM\"\r\n; next\r\n\r\n"
-       "[OEMBootFiles]\r\nTxtSetup.oem\r\na.sys\r\n; old list\r\n\r\n" + kUnattended},
-      {"preinstall replaced in the first [Unattended] only; bytes of other lines",
-       "[Unattended]\r\n  OEMPREINSTALL=No  \r\nx\ry\r\r\n[unattended]\r\nOemPreinstall=No",
-       "[Unattended]\r\nOemPreinstall = Yes\r\nx\ry\r\r\n[unattended]\r\nOemPreinstall=No\r\n"
-       "\r\n" + kStorage + "\r\n" + kBoot},
+       "[OEMBootFiles]\r\n; old list\r\nx.sys\r\n\r\n" +
+           kUnattended,
+       "[MassStorageDrivers]\r\n\"F\" = \"RETAIL\"\r\n\"A\" = \"OEM\"\r\n; "
+       "next\r\n\r\n"
+       "[OEMBootFiles]\r\nTxtSetup.oem\r\na.sys\r\n; old list\r\n\r\n" +
+           kUnattended},
+      {"preinstall replaced in the first [Unattended] only; bytes of other "
+       "lines",
+       "[Unattended]\r\n  OEMPREINSTALL=No  "
+       "\r\nx\ry\r\r\n[unattended]\r\nOemPreinstall=No",
+       "[Unattended]\r\nOemPreinstall = "
+       "Yes\r\nx\ry\r\r\n[unattended]\r\nOemPreinstall=No\r\n"
+       "\r\n" +
+           kStorage + "\r\n" + kBoot},
       {"preinstall added to a section without it",
        "[Unattended]\r\nUnattendMode=FullUnattended\r\n\r\n",
-       "[Unattended]\r\nUnattendMode=FullUnattended\r\nOemPreinstall = Yes\r\n\r\n" +
+       "[Unattended]\r\nUnattendMode=FullUnattended\r\nOemPreinstall = "
+       "Yes\r\n\r\n" +
            kStorage + "\r\n" + kBoot},
   };
   for (const Case& c : cases) {
@@ -68,16 +77,19 @@ TEST(AnswerFileUpdate, Table) {
 TEST(AnswerFileUpdate, NoDriverEmptiesWithoutCreating) {
   const TextmodeEntries none;
   EXPECT_EQ(kUnattended, Update("", none));
-  EXPECT_EQ("[MassStorageDrivers]\r\n\"F\" = \"RETAIL\"\r\n[OEMBootFiles]\r\n" +
-                kUnattended,
-            Update("[MassStorageDrivers]\r\n\"A\" = \"OEM\"\r\n\"F\" = \"RETAIL\"\r\n"
-                   "[OEMBootFiles]\r\nTxtSetup.oem\r\na.sys\r\n" + kUnattended,
-                   none));
+  EXPECT_EQ(
+      "[MassStorageDrivers]\r\n\"F\" = \"RETAIL\"\r\n[OEMBootFiles]\r\n" +
+          kUnattended,
+      Update("[MassStorageDrivers]\r\n\"A\" = \"OEM\"\r\n\"F\" = \"RETAIL\"\r\n"
+             "[OEMBootFiles]\r\nTxtSetup.oem\r\na.sys\r\n" +
+                 kUnattended,
+             none));
 }
 
 TEST(AnswerFileEntries, FromCombinedModel) {
   testing_support::TempDir dir;
-  CTxtSetup empty(CString(testing_support::WinPath(dir / "none.oem")), "1.07", 3);
+  CTxtSetup empty(CString(testing_support::WinPath(dir / "none.oem")), "1.07",
+                  3);
   TextmodeEntries e = answer_file::FromTxtSetup(empty);
   EXPECT_TRUE(e.massStorage.empty());
   EXPECT_TRUE(e.bootFiles.empty());
@@ -87,7 +99,7 @@ TEST(AnswerFileEntries, FromCombinedModel) {
   m.Scsi.Add("b", "Bare");
   m.Scsi.Add("a2", "\"ALPHA, rev 2\"");  // the same description in other case
   m.Scsi.Add("c", "\"Open = quote");
-  m.Computer.Add("h", "\"Some HAL\"");    // no mass storage driver
+  m.Computer.Add("h", "\"Some HAL\"");  // no mass storage driver
   m.Files.Add("a", "driver", "d1", "alpha.sys", "alpha");
   m.Files.Add("a2", "driver", "d1", "ALPHA.SYS", "alpha");
   m.Files.Add("h", "hal", "d2", "hal.dll", "");
@@ -95,7 +107,8 @@ TEST(AnswerFileEntries, FromCombinedModel) {
   e = answer_file::FromTxtSetup(m);
   EXPECT_EQ((std::vector<std::string>{"Alpha, Rev 2", "Bare", "Open = quote"}),
             e.massStorage);
-  EXPECT_EQ((std::vector<std::string>{"TxtSetup.oem", "alpha.sys", "hal.dll", "bare.inf"}),
+  EXPECT_EQ((std::vector<std::string>{"TxtSetup.oem", "alpha.sys", "hal.dll",
+                                      "bare.inf"}),
             e.bootFiles);
 }
 
