@@ -3,9 +3,9 @@
 # the unpacked package through cmd.exe under Wine on a copy of the sample
 # media. The WINNT.SIF it fills in is read back through the Windows INF
 # parser (setupapi) and GetPrivateProfileString by tests/windows/SifCheck.exe.
-# Also: the check refuses the answer file as it was before, a media tree
-# without drivers and a read-only answer file give build.cmd's and
-# Prowl32.exe's exit codes.
+# Also: the check refuses the answer file as it was before, a media path
+# holding "&", parentheses and "!" works, a media tree without drivers and
+# a read-only answer file give build.cmd's and Prowl32.exe's exit codes.
 # Usage: scripts/windows-example-test.sh PACKAGE_ZIP WIN_BUILD_DIR
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -105,6 +105,15 @@ if "$WINE" "$sifcheck" "$(win "$scratch/WINNT.before")" \
      "$(win "$media/\$OEM\$/textmode")" "$retail" > /dev/null; then
   fail "SifCheck passed the answer file as it was before the build"
 fi
+
+# A media path with characters that cmd.exe acts upon.
+odd="$scratch/Media & (x86) !1!"
+mkdir -p "$odd/I386"
+cp -r "$here/../examples/sample/\$OEM\$" "$odd/"
+status=$(run_build "$(win "$odd")")
+[ "$status" = 0 ] || { fail "build.cmd on \"$odd\": exit $status"; cat "$scratch/build.out"; }
+"$WINE" "$sifcheck" "$(win "$odd/I386/WINNT.SIF")" "$(win "$odd/\$OEM\$/textmode")" ||
+  fail "WINNT.SIF made for \"$odd\""
 
 # --- failures reach the caller ----------------------------------------------------
 mkdir -p "$scratch/empty"
