@@ -22,7 +22,8 @@ DriverListing ListDrivers(const CString& root) {
   if (all) {
     listing.list = sorted;
   } else {
-    for (const CString& name : listing.names) listing.list.AppendField(name, ",");
+    for (const CString& name : listing.names)
+      listing.list.AppendField(name, ",");
   }
   return listing;
 }

@@ -145,7 +145,8 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
   p_.Message("Reading driver information file " + info.GetFileName(), 6);
 
   const CString& section = p_.KeyWord(CProwl::kDriverInformation);
-  driver.mode = driver.info->GetValue(section, p_.KeyWord(CProwl::kInstallationMode));
+  driver.mode =
+      driver.info->GetValue(section, p_.KeyWord(CProwl::kInstallationMode));
   driver.path = driver.info->GetValue(section, p_.KeyWord(CProwl::kPath));
   driver.supported =
       driver.info->GetValue(section, p_.KeyWord(CProwl::kSupportedSystems));
@@ -154,10 +155,12 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
 
   if (!driver.supported.IsEmpty() && !driver.unsupported.IsEmpty()) {
     p_.buildResult_ = kBothSystemsLists;
-    p_.Message("Error  Supported Systems and Unsupported Systems are both "
-               "specified",
+    p_.Message(
+        "Error  Supported Systems and Unsupported Systems are both "
+        "specified",
+        1);
+    p_.Message("       in the driver information file " + info.GetFileName(),
                1);
-    p_.Message("       in the driver information file " + info.GetFileName(), 1);
     return Verdict::kStop;
   }
   if (!p_.MachineType.IsEmpty() &&
@@ -263,9 +266,10 @@ bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
     }
   }
   if (!defined) return false;
-  p_.Message("Warning  A PCI VendorID/DeviceID is already defined by another "
-             "driver.",
-             3);
+  p_.Message(
+      "Warning  A PCI VendorID/DeviceID is already defined by another "
+      "driver.",
+      3);
   p_.Message("Cancelled processing of " + txtsetupPath, 3);
   p_.Message("", 6);
   return true;

@@ -1,7 +1,8 @@
 #include "PciIdIndex.h"
 
 // ParsePciId gives every part in upper case, so the parts compare exactly.
-std::string PciIdIndex::DeviceKey(const CString& vendor, const CString& device) {
+std::string PciIdIndex::DeviceKey(const CString& vendor,
+                                  const CString& device) {
   return vendor.Str() + '\n' + device.Str();
 }
 

@@ -50,9 +50,10 @@ class Preparation {
       : p_(prowl),
         model_(model),
         baseDirectory_(baseDirectory),
-        missingInfo_("Warning  File section in the txtsetup.oem file is "
-                     "missing information:  " +
-                     txtsetupPath + "\n") {}
+        missingInfo_(
+            "Warning  File section in the txtsetup.oem file is "
+            "missing information:  " +
+            txtsetupPath + "\n") {}
 
   bool Run() {
     for (;;) {
@@ -86,10 +87,11 @@ class Preparation {
   }
 
   Pass RemoveMissing(int k, const CString& source) {
-    p_.Message("Warning  File specified by the txtsetup.oem file does not "
-               "exist:  " +
-                   source,
-               4);
+    p_.Message(
+        "Warning  File specified by the txtsetup.oem file does not "
+        "exist:  " +
+            source,
+        4);
     p_.Message("         Removing Txtsetup.oem driver file information.", 4);
     return RemoveComponent(k);
   }
@@ -123,14 +125,15 @@ class Preparation {
         p_.Message(missingInfo_, 3);
         continue;
       }
-      if (!best_.IsEmpty() && !best_.Has(r.directory)) return RemoveComponent(k);
+      if (!best_.IsEmpty() && !best_.Has(r.directory))
+        return RemoveComponent(k);
       const CString source = SourcePath(r);
       // A record that would read outside the driver's directory or write
       // outside the textmode directory counts as a missing file.
-      bool unsafe = !IsPlainFileName(r.fileName) ||
-                    (!r.sourceFileName.IsEmpty() &&
-                     !IsPlainFileName(r.sourceFileName)) ||
-                    HasParentComponent(r.directory);
+      bool unsafe =
+          !IsPlainFileName(r.fileName) ||
+          (!r.sourceFileName.IsEmpty() && !IsPlainFileName(r.sourceFileName)) ||
+          HasParentComponent(r.directory);
       if (unsafe || !IsPresent(source)) return RemoveMissing(k, source);
     }
     return Pass::kClean;
