@@ -458,7 +458,15 @@ class Win32Backend final : public Backend {
     HANDLE h = INVALID_HANDLE_VALUE;
     temp = CreateTempBeside(target, h);
     if (temp.empty()) return nullptr;
-    return std::make_unique<Win32File>(h);
+    // An allocation that fails here must not leave the new file behind.
+    try {
+      return std::make_unique<Win32File>(h);
+    } catch (...) {
+      CloseHandle(h);
+      DeleteFileA(temp.c_str());
+      temp.clear();
+      throw;
+    }
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {
