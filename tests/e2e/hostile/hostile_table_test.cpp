@@ -253,6 +253,20 @@ std::vector<HostileCase> Table() {
          EXPECT_EQ(Names(s.Textmode()), kTextmodeSet);
        }});
   table.push_back(
+      {"TextmodeDirectoryThatIsALinkOutside",
+       [](Scene& s) {
+         RaidDriver(s);
+         fs::create_directory_symlink(s.sentinel + "/sub", s.Textmode());
+         return true;
+       },
+       one([](Scene& s) { return Prowl(s, {s.Win("$OEM$/Drivers"), "/V:0"}); }),
+       [kTextmodeSet](Scene& s, const std::vector<Outcome>& r) {
+         // The link is removed itself and a directory of its own is built.
+         EXPECT_EQ(r[0].exitCode, 0);
+         EXPECT_FALSE(fs::is_symlink(s.Textmode()));
+         EXPECT_EQ(Names(s.Textmode()), kTextmodeSet);
+       }});
+  table.push_back(
       {"SubdirectorySwappedForALinkDuringTheRemoval",
        [](Scene& s) {
          RaidDriver(s);
@@ -635,6 +649,34 @@ std::vector<HostileCase> Table() {
            EXPECT_TRUE(Has(r[0].out, "Error   Unable to copy file: " + s.Win("$OEM$/Drivers") +
                                          "\\Raid\\raid.sys\n\n"));
            EXPECT_FALSE(ts::Exists(s.Textmode("raid.sys")));
+         }});
+    table.push_back(
+        {k + "AsCombinedFile",
+         [kind](Scene& s) {
+           ts::WriteFile(s.Drivers("Alpha/DrvInfo.ini"), TextmodeInfo());
+           return MakeSpecial(s.W("all.ini"), kind);
+         },
+         one([](Scene& s) {
+           return Prowl(s, {s.Win("$OEM$/Drivers"), "/O:all.ini", "/V:1"});
+         }),
+         [](Scene& s, const std::vector<Outcome>& r) {
+           EXPECT_EQ(r[0].exitCode, 2);
+           EXPECT_TRUE(Has(r[0].out, "Error   Unable to write file: all.ini\n\n")) << r[0].out;
+           EXPECT_TRUE(IsSpecial(s.W("all.ini")));
+         }});
+    table.push_back(
+        {k + "AsQuilletBatchFile",
+         [kind](Scene& s) {
+           ts::WriteFile(s.W("x.ini"), kIni);
+           return MakeSpecial(s.W("set.bat"), kind);
+         },
+         one([](Scene& s) {
+           return Quillet(s, {"x.ini", "/S:Boot", "/I:Timeout", "/E:T", "/B:set.bat"});
+         }),
+         [](Scene& s, const std::vector<Outcome>& r) {
+           EXPECT_EQ(r[0].exitCode, 2);
+           EXPECT_EQ(r[0].out, "Error opening file:  " + s.Win("set.bat") + "\n");
+           EXPECT_TRUE(IsSpecial(s.W("set.bat")));
          }});
     table.push_back(
         {k + "AsQuilletIniInWriteMode",
