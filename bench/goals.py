@@ -154,17 +154,23 @@ def make_ini(path, size):
 # --- timing ---------------------------------------------------------------
 
 def run(argv, cwd=None):
-    """Runs argv with its output thrown away; returns (seconds, peak KB)."""
+    """Runs argv with its output thrown away; returns (seconds, peak KB).
+    The CPU time (user + system, the child's own and its children's) is
+    kept in run.cpu: on a busy machine it shows what the wall time hides."""
     start = time.perf_counter()
     p = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(p.pid, 0)
     seconds = time.perf_counter() - start
+    run.cpu = usage.ru_utime + usage.ru_stime
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode not in (0,):
         print("    (%s exited with %d)" % (os.path.basename(argv[0]),
                                            p.returncode))
     return seconds, usage.ru_maxrss
+
+
+run.cpu = 0.0
 
 
 def shell(command):
@@ -175,28 +181,38 @@ def pairs(runs, program, baseline, before=None):
     """Times runs pairs of (baseline, program); before() prepares each
     program run untimed. Returns median program s, median baseline s,
     median ratio and the largest peak memory of the program in KB."""
-    ps, bs, ratios, peak = [], [], [], 0
+    ps, bs, ratios, cpu_ratios, p_cpus, peak = [], [], [], [], [], 0
     for _ in range(runs):
         b, _ = baseline()
+        b_cpu = run.cpu
         if before:
             before()
         p, kb = program()
         ps.append(p)
         bs.append(b)
         ratios.append(p / b)
+        cpu_ratios.append(run.cpu / max(b_cpu, 1e-6))
+        p_cpus.append(run.cpu)
         peak = max(peak, kb)
+    CPU_RATIO[0] = statistics.median(cpu_ratios)
+    CPU_RATIO[1] = statistics.median(p_cpus)
     return (statistics.median(ps), statistics.median(bs),
             statistics.median(ratios), peak)
+
+
+# The CPU-time ratio and the program's median CPU time of the last pairs().
+CPU_RATIO = [0.0, 0.0]
 
 
 ROWS = []
 
 
 def row(work, seconds, base, baseline, ratio, goal):
+    cpu = "%.2f" % CPU_RATIO[0]
     ROWS.append((work, "%.3f s" % seconds, "%s %.3f s" % (baseline, base),
-                 ratio, goal))
-    print("  %-34s %9.3f s   %-22s %.3f s   %s  (goal %s)" %
-          (work, seconds, baseline, base, ratio, goal), flush=True)
+                 ratio, cpu, goal))
+    print("  %-34s %9.3f s   %-14s %.3f s   %s (CPU %s)  (goal %s)" %
+          (work, seconds, baseline, base, ratio, cpu, goal), flush=True)
 
 
 # --- the rows -------------------------------------------------------------
@@ -215,7 +231,7 @@ def bench_scan(build, scratch, runs):
         find = lambda: shell("find '%s' -type f | wc -l >/dev/null" % root)
         scan = lambda: run([prowl, root, "/S", "/V:0"])
         p, b, r, _ = pairs(runs, scan, find, lambda: remove_drvinfo(root))
-        full[drivers] = p
+        full[drivers] = (p, CPU_RATIO[1])
         row("full scan %d drivers" % drivers, p, b, "find", "%.2fx find" % r,
             "<= 1.5x find" if drivers == 5000 else "")
         if drivers != 5000:
@@ -232,7 +248,7 @@ def bench_scan(build, scratch, runs):
             "%.1fx faster" % (1 / r), ">= 20x faster")
         shutil.rmtree(os.path.dirname(root))
     shutil.rmtree(os.path.join(scratch, "scan10000"))
-    return full[10000] / full[5000]
+    return (full[10000][0] / full[5000][0], full[10000][1] / full[5000][1])
 
 
 def bench_textmode(build, scratch, runs):
@@ -265,11 +281,11 @@ def bench_textmode(build, scratch, runs):
         got = len(os.listdir(os.path.join(oem, "textmode"))) - 2
         print("  textmode %d drivers: %d files copied by the build, %d by cp"
               % (count, got, len(copied)))
-        times[count] = p
+        times[count] = (p, CPU_RATIO[1])
         row("textmode %d drivers" % count, p, b, "cp -r", "%.2fx cp -r" % r,
             "<= 3x cp -r" if count == 300 else "")
         shutil.rmtree(os.path.join(scratch, "tm%d" % count))
-    return times[600] / times[300]
+    return (times[600][0] / times[300][0], times[600][1] / times[300][1])
 
 
 def bench_quillet(build, scratch, runs, megabytes):
@@ -333,7 +349,7 @@ def main():
                   "%.2fx; goal <= 2.5x)" % (mem, s[3] * 1024 / size,
                                             g[3] * 1024 / size))
             ROWS.append(("Quillet32 peak memory", "", "", "%.2fx the file" %
-                         mem, "<= 2.5x"))
+                         mem, "", "<= 2.5x"))
             if args.big:
                 bsize, bs, bg = bench_quillet(build, scratch, 3, 1024)
                 doubling.append(("Quillet32 set, 1 GB / 50 MB per byte",
@@ -345,12 +361,17 @@ def main():
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
-    print("\n| work | time | baseline | ratio | goal |")
-    print("|---|---|---|---|---|")
-    for work, t, base, ratio, goal in ROWS:
-        print("| %s | %s | %s | %s | %s |" % (work, t, base, ratio, goal))
+    print("\n| work | time | baseline | ratio (wall) | ratio (CPU) | goal |")
+    print("|---|---|---|---|---|---|")
+    for work, t, base, ratio, cpu, goal in ROWS:
+        print("| %s | %s | %s | %s | %s | %s |" % (work, t, base, ratio, cpu,
+                                                  goal))
     for work, ratio, goal in doubling:
-        print("| %s | | | %.2f | %s |" % (work, ratio, goal))
+        if isinstance(ratio, tuple):
+            print("| %s | | | %.2f | %.2f | %s |" % (work, ratio[0], ratio[1],
+                                                    goal))
+        else:
+            print("| %s | | | %.2f | | %s |" % (work, ratio, goal))
     print("\ncores: %d" % os.cpu_count())
 
 
