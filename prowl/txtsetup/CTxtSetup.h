@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -85,6 +86,10 @@ class CTxtSetup {
                                bool haveConfig, FormatState& state);
   // Writes text (from FormatText) to fileName as Write does.
   static bool WriteText(const CString& fileName, const std::string& text);
+  // The bytes of the file that holds text, and their write by safe
+  // replacement: WriteText is the two together.
+  static std::string FileBytes(std::string_view text);
+  static bool WriteBytes(const CString& fileName, const std::string& bytes);
 
   // The model as reading a file written from text would give it, without
   // the messages of that read (ReportRead prints them).

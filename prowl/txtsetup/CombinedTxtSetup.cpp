@@ -1,5 +1,6 @@
 #include "CombinedTxtSetup.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -226,13 +227,29 @@ bool CombinedTxtSetup::Append() {
   text_ += groups;
   format_.disksEnd += disks.size();
   format_.scsiEnd += disks.size() + scsi.size();
+  const std::string diskBytes = CTxtSetup::FileBytes(disks);
+  const std::string scsiBytes = CTxtSetup::FileBytes(scsi);
+  bytes_.insert(bytesScsiEnd_, scsiBytes);
+  bytes_.insert(bytesDisksEnd_, diskBytes);
+  bytes_ += CTxtSetup::FileBytes(groups);
+  bytesDisksEnd_ += diskBytes.size();
+  bytesScsiEnd_ += diskBytes.size() + scsiBytes.size();
   return true;
 }
 
 bool CombinedTxtSetup::Commit() {
   bool added = AddsOnlyNewParts() && Append();
-  if (!added) text_ = model_->FormatText(&format_);
-  if (!CTxtSetup::WriteText(path_, text_)) {
+  if (!added) {
+    text_ = model_->FormatText(&format_);
+    bytes_ = CTxtSetup::FileBytes(text_);
+    // Each line feed before a place became two bytes.
+    auto inBytes = [&](size_t at) {
+      return at + size_t(std::count(text_.begin(), text_.begin() + long(at), '\n'));
+    };
+    bytesDisksEnd_ = inBytes(format_.disksEnd);
+    bytesScsiEnd_ = inBytes(format_.scsiEnd);
+  }
+  if (!CTxtSetup::WriteBytes(path_, bytes_)) {
     known_ = false;  // the old file is still there: read it next time
     learned_ = false;
     return false;

@@ -81,6 +81,8 @@ class CombinedTxtSetup {
   // Valid while the file holds text_, written by this class.
   bool learned_ = false;
   std::string text_;
+  std::string bytes_;  // the file: text_ with its line ends written out
+  size_t bytesDisksEnd_ = 0, bytesScsiEnd_ = 0;  // format_'s ends in bytes_
   CTxtSetup::FormatState format_;
   Counts base_;  // the record counts of the model the last Fresh gave
   std::unordered_set<std::string> keys_;      // its scsi keys

@@ -66,21 +66,28 @@ bool CTxtSetup::Write(const CString& fileName) {
 }
 
 bool CTxtSetup::WriteText(const CString& fileName, const std::string& text) {
-  // The file is the text with every line feed written as carriage return
-  // and line feed, as a text-mode write makes it; the conversion is done
-  // here in one pass and the bytes go out as they are.
+  return WriteBytes(fileName, FileBytes(text));
+}
+
+std::string CTxtSetup::FileBytes(std::string_view text) {
+  // Every line feed as carriage return and line feed, as a text-mode write
+  // makes it.
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
   for (size_t pos = 0; pos < text.size();) {
     size_t lf = text.find('\n', pos);
-    if (lf == std::string::npos) {
-      bytes.append(text, pos, std::string::npos);
+    if (lf == std::string_view::npos) {
+      bytes.append(text.substr(pos));
       break;
     }
-    bytes.append(text, pos, lf - pos);
+    bytes.append(text.substr(pos, lf - pos));
     bytes += "\r\n";
     pos = lf + 1;
   }
+  return bytes;
+}
+
+bool CTxtSetup::WriteBytes(const CString& fileName, const std::string& bytes) {
   CMyFileIO file;
   if (!file.Open(fileName, "wb+")) return false;
   bool ok = file.WriteText(bytes);
