@@ -85,6 +85,8 @@ CIniFile::CIniFile(const CString& fileName) : fileName_(fileName) {
   Load(fileName);
 }
 
+CIniFile::CIniFile(const CString& fileName, NewFile) : fileName_(fileName) {}
+
 // A model discarded while an exception (an exhausted memory) ends the run
 // is not saved: the run is failing, and nothing of it may reach the file.
 CIniFile::~CIniFile() {

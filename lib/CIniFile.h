@@ -71,6 +71,10 @@ class CIniFile {
   };
 
   explicit CIniFile(const CString& fileName);
+  // A model of a file the caller knows is not there (a listing of its
+  // directory shows no such name): nothing is read, the status is kMissing.
+  enum NewFile { kNewFile };
+  CIniFile(const CString& fileName, NewFile);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;

@@ -45,14 +45,25 @@ class CProwl {
   // Walks one driver directory: ScanDirectory with a fresh record of the
   // directories examined.
   void WalkDriver(const CString& directory, CDInfo& info);
+  // WalkDriver that also says whether the listing of the driver directory
+  // holds no entry called name in any letter case: then no such file is
+  // there, and nothing need look for it again.
+  bool WalkDriverWithout(const CString& directory, const CString& name,
+                         CDInfo& info);
   void ScanDirectory(const CString& directory, CDInfo& info);
+  // ScanDirectory on a directory already listed into the two field lists.
+  void ScanListedDirectory(const CString& directory, const CString& files,
+                           CString& subdirectories, CDInfo& info);
   void ScanFiles(const CString& directory, CDInfo& info);
   // ExamineFile on each name of the field list files, in order.
   void ExamineFiles(const CString& directory, const CString& files,
                     CDInfo& info);
   void ExamineFile(const CString& path, CDInfo& info);
   int GetOsScore(const CString& text) const;
-  int WriteDriverInfo(const CString& fileName, const CDInfo& info);
+  // knownMissing: a listing showed that no file is at fileName, so there
+  // is nothing to read first.
+  int WriteDriverInfo(const CString& fileName, const CDInfo& info,
+                      bool knownMissing = false);
   int CombineDriverInfo();
 
   // Textmode build (prowl/textmode).

@@ -1,4 +1,6 @@
 // Writing the DrvInfo.ini of one scanned driver.
+#include <memory>
+
 #include "CDInfo.h"
 #include "CIniFile.h"
 #include "CProwl.h"
@@ -17,7 +19,8 @@ CString RelativeTo(const CString& file, const CString& driverDirectory) {
 
 }  // namespace
 
-int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info) {
+int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
+                            bool knownMissing) {
   Message("Creating driver information file " + fileName, 3);
 
   int mode = info.GetInstallMode();
@@ -57,7 +60,10 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info) {
   path.Trim("\\");
   CString reboot = mode == CDInfo::kExecutable ? KeyWord(kFalse) : CString();
 
-  CIniFile ini(fileName);
+  std::unique_ptr<CIniFile> model =
+      knownMissing ? std::make_unique<CIniFile>(fileName, CIniFile::kNewFile)
+                   : std::make_unique<CIniFile>(fileName);
+  CIniFile& ini = *model;
   AddInfoFileHeader(ini, Version);
   const CString& section = KeyWord(kDriverInformation);
   const CString items[12][2] = {

@@ -48,11 +48,11 @@ int CProwl::ScanAllDrivers() {
     if (CMyFileIO::FileExists(infoFile)) {
       Message("Driver information file already exists " + infoFile, 3);
     } else {
-      WalkDriver(directory, info);
+      const bool missing = WalkDriverWithout(directory, kInfoFileName, info);
       Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
       // file; the others are still scanned.
-      const int written = WriteDriverInfo(infoFile, info);
+      const int written = WriteDriverInfo(infoFile, info, missing);
       if (result == 0) result = written;
       if (written == kInfoFileNotWritten) {
         result = written;
@@ -82,8 +82,8 @@ int CProwl::ScanSingleDriver() {
   if (CMyFileIO::FileExists(infoFile)) {
     Message("Driver information file already exists " + infoFile, 3);
   } else {
-    WalkDriver(DriverPath, info);
-    result = WriteDriverInfo(infoFile, info);
+    const bool missing = WalkDriverWithout(DriverPath, kInfoFileName, info);
+    result = WriteDriverInfo(infoFile, info, missing);
   }
   Message("", 2);
   Message("Driver Scan Complete", 3);
@@ -93,6 +93,22 @@ int CProwl::ScanSingleDriver() {
 void CProwl::WalkDriver(const CString& directory, CDInfo& info) {
   walked_.clear();
   ScanDirectory(directory, info);
+}
+
+bool CProwl::WalkDriverWithout(const CString& directory, const CString& name,
+                               CDInfo& info) {
+  walked_.clear();
+  std::string identity = platform::DirectoryIdentity(directory.Str());
+  if (!identity.empty()) walked_.insert(std::move(identity));
+  CString files, subdirectories;
+  const bool listed = CMyFileIO::GetEntries(directory, files, subdirectories);
+  ScanListedDirectory(directory, files, subdirectories, info);
+  auto holds = [&](const CString& list) {
+    for (const CString& entry : list.SplitFields(","))
+      if (entry.IsEqualNoCase(name)) return true;
+    return false;
+  };
+  return listed && !holds(files) && !holds(subdirectories);
 }
 
 void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
@@ -105,6 +121,12 @@ void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
   // the subdirectories, walked sorted.
   CString files, subdirectories;
   CMyFileIO::GetEntries(directory, files, subdirectories);
+  ScanListedDirectory(directory, files, subdirectories, info);
+}
+
+void CProwl::ScanListedDirectory(const CString& directory,
+                                 const CString& files,
+                                 CString& subdirectories, CDInfo& info) {
   ExamineFiles(directory, files, info);
   subdirectories.SortFields(",");
   for (const CString& name : subdirectories.SplitFields(",")) {
