@@ -153,6 +153,18 @@ TEST_F(AnswerFileTest, RebuildDropsTheLinesOfAGoneDriver) {
       ts::ReadFile(Sif()));
 }
 
+// A build that stops with result 2 still fills the answer file in, from
+// the set as far as it was built; the result stays 2.
+TEST_F(AnswerFileTest, FailedBuildStillUpdates) {
+  TwoDrivers();
+  Info("Zeta", "PnP", "zeta.inf", "1234", "5678");  // both systems lists
+  ts::RunResult r = BuildWithAnswer("/V:0");
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_EQ("[Unattended]\r\nOemPreinstall = Yes\r\n\r\n" + kTwoDriverSections +
+                "\r\n" + kTwoDriverBootFiles,
+            ts::ReadFile(Sif()));
+}
+
 TEST_F(AnswerFileTest, NoTextmodeDriverEmptiesTheSections) {
   Info("Net", "PnP", "net.inf");
   ts::WriteFile(Sif(),
