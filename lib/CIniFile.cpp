@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -56,6 +57,24 @@ bool IsItem(std::string_view line, std::string_view item) {
   size_t eq = line.find('=');
   return eq != std::string_view::npos &&
          EqualNoCase(TrimView(line.substr(0, eq)), item);
+}
+
+// The number of line feeds in [p, end), eight bytes at a time: for each
+// byte that equals '\n' the XOR makes a zero byte, and the expression below
+// sets exactly the top bit of each zero byte.
+size_t CountLineFeeds(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  size_t count = 0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= kOnes * '\n';
+    const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += size_t(__builtin_popcountll(zeros));
+  }
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
 }
 
 // The size of the blocks Write hands to the file.
@@ -310,7 +329,8 @@ bool CIniFile::Load(const CString& fileName) {
   // Each line is stored trimmed, as a view into the text, once a caller
   // needs the records; they are reserved here.
   Index();
-  const size_t count = size_t(std::count(text->begin(), text->end(), '\n')) + 1;
+  const size_t count =
+      CountLineFeeds(text->data(), text->data() + text->size()) + 1;
   std::string_view view(*text);
   if (!ReportingAllocation([&] {
         lines_.reserve(lines_.size() + count);

@@ -105,25 +105,46 @@ bool Reader::ReadRest(std::string& out) {
   for (;;) {
     if (pos_ == end_ && !Fill()) return !failed_;
     const char* data = buf_.data() + pos_;
-    size_t size = end_ - pos_;
+    const size_t size = end_ - pos_;
     if (!text_) {
       out.append(data, size);
       pos_ = end_;
       continue;
     }
-    // Copy up to the next byte that needs converting, then convert it.
-    size_t run = 0;
-    while (run < size && data[run] != '\r' && data[run] != kCtrlZ) ++run;
-    out.append(data, run);
-    pos_ += run;
-    if (run == size) continue;
-    if (data[run] == kCtrlZ) {
+    // Only the bytes before a Ctrl-Z count, and each CR LF pair among them
+    // gives LF; both are found with memchr rather than byte by byte.
+    const void* z = std::memchr(data, kCtrlZ, size);
+    const size_t limit = z ? size_t(static_cast<const char*>(z) - data) : size;
+    size_t done = 0;
+    bool crLast = false;  // a CR ends the buffer: the next byte decides
+    while (done < limit) {
+      const void* cr = std::memchr(data + done, '\r', limit - done);
+      if (cr == nullptr) {
+        out.append(data + done, limit - done);
+        break;
+      }
+      const size_t at = size_t(static_cast<const char*>(cr) - data);
+      out.append(data + done, at - done);
+      if (at + 1 == size) {
+        crLast = true;
+        break;
+      }
+      if (data[at + 1] == '\n') {
+        out += '\n';
+        done = at + 2;
+      } else {
+        out += '\r';
+        done = at + 1;
+      }
+    }
+    if (z != nullptr) {
       ended_ = true;
       pos_ = end_ = 0;
       return true;
     }
-    ++pos_;  // the CR
-    if (pos_ == end_ && !Fill()) {
+    pos_ = end_;
+    if (!crLast) continue;
+    if (!Fill()) {
       out += '\r';
       return !failed_;
     }

@@ -107,6 +107,8 @@ TEST(PlatformEntriesTest, ReadRestConvertsAsReadChar) {
       {"a\r\r\nb", "r", 0, "a\r\nb"},
       {"k=1\r\n\x1a[B]\r\n", "r", 0, "k=1\n"},
       {"k=1\x1a\x1a", "r", 2, "k=1"},
+      {"a\r\x1a\r\n", "r", 0, "a\r"},   // a CR before the Ctrl-Z stays
+      {"\r\r\r\nb\r", "r", 0, "\r\r\nb\r"},
       {"\x1a", "r", 0, ""},
       {"", "r", 0, ""},
       {kBinary, "rb", 0, kBinary},
@@ -133,6 +135,12 @@ TEST(PlatformEntriesTest, ReadRestAcrossBufferBoundaries) {
   expected += "\nz\r";
   EXPECT_EQ(ReadMixed(P(dir / "big"), "r", 0), expected);
   EXPECT_EQ(ReadMixed(P(dir / "big"), "rb", 0), bytes);
+
+  // A CR that ends one read, with a Ctrl-Z or a lone byte starting the next.
+  ts::WriteFile(dir / "cr", std::string(65535, 'x') + "\r\x1a\r\n");
+  EXPECT_EQ(ReadMixed(P(dir / "cr"), "r", 0), std::string(65535, 'x') + "\r");
+  ts::WriteFile(dir / "cr2", std::string(65535, 'x') + "\rq\r\n");
+  EXPECT_EQ(ReadMixed(P(dir / "cr2"), "r", 0), std::string(65535, 'x') + "\rq\n");
 }
 
 TEST(PlatformEntriesTest, OpenDirectoryWorksByName) {
