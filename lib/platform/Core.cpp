@@ -69,8 +69,8 @@ Reader::Reader(ByteSource& source, bool text) : source_(source), text_(text) {}
 
 bool Reader::Fill() {
   if (ended_) return false;
-  if (buf_.empty()) buf_.resize(kReadBuffer);
-  long n = source_.ReadBytes(buf_.data(), buf_.size());
+  if (!buf_) buf_.reset(new char[kReadBuffer]);
+  long n = source_.ReadBytes(buf_.get(), kReadBuffer);
   if (n > 0) {
     pos_ = 0;
     end_ = size_t(n);
@@ -104,7 +104,7 @@ int Reader::ReadChar() {
 bool Reader::ReadRest(std::string& out) {
   for (;;) {
     if (pos_ == end_ && !Fill()) return !failed_;
-    const char* data = buf_.data() + pos_;
+    const char* data = buf_.get() + pos_;
     const size_t size = end_ - pos_;
     if (!text_) {
       out.append(data, size);

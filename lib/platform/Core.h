@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,8 @@ class Reader {
   bool text_;
   bool ended_ = false;
   bool failed_ = false;
-  std::vector<char> buf_;
+  // Not zero-filled: a file opened for a short read costs no clearing.
+  std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
 };
