@@ -1,0 +1,39 @@
+// ASCII text helpers shared by the string class's own files: case
+// folding, blank trimming and comparisons that ignore ASCII case. Only
+// ASCII letters change case, whatever the locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ascii {
+
+inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+inline char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+inline bool InSet(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
+
+// s without the characters of set at either end.
+inline std::string_view TrimView(std::string_view s, std::string_view set) {
+  size_t b = 0, e = s.size();
+  while (b < e && InSet(s[b], set)) ++b;
+  while (e > b && InSet(s[e - 1], set)) --e;
+  return s.substr(b, e - b);
+}
+
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  return true;
+}
+
+inline std::string UpperCopy(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = ToUpper(c);
+  return r;
+}
+
+}  // namespace ascii
