@@ -31,6 +31,10 @@ rm -rf "$ARTIFACTS"
 mkdir -p "$ARTIFACTS"
 TARGETS=$(cd "$ROOT/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 
+# The target's own libFuzzer options (fuzz/<target>.options, one or more
+# words), if it has any.
+target_options() { cat "$ROOT/fuzz/$1.options" 2>/dev/null || true; }
+
 # One target: replay its seeds, then fuzz into a scratch corpus (the seeds in
 # the repository are read, never written).
 run_target() {
@@ -41,8 +45,9 @@ run_target() {
     echo "FAIL replay" >"$ARTIFACTS/$t.status"
     return
   fi
+  # shellcheck disable=SC2046
   if "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=8192 -print_final_stats=1 \
+       -max_len=8192 -print_final_stats=1 $(target_options "$t") \
        -artifact_prefix="$ARTIFACTS/$t-" "$work" "$seeds" >"$log" 2>&1; then
     echo "ok" >"$ARTIFACTS/$t.status"
   else

@@ -11,8 +11,9 @@
 #   replay  replay every corpus under the sanitizers, print the table
 #   table   print the table of what the campaign reached so far
 #   speed   build the coverage-only form and measure each target alone,
-#           one after the other: executions per second of CPU time (user +
-#           system), so that a busy machine does not hide a slow target
+#           one after the other, from the seeds and the campaign's corpus:
+#           executions per second of CPU time (user + system), so that a
+#           busy machine does not hide a slow target
 #
 # Environment:
 #   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
@@ -73,6 +74,9 @@ build() {
 # "#N: cov: C ft: F corp: K exec/s E oom/timeout/crash: a/b/c time: Ts ...".
 last_progress() { grep -a '^#[0-9]*: cov:' "$1" 2>/dev/null | tail -1; }
 
+# The target's own libFuzzer options (fuzz/<target>.options), if any.
+target_options() { cat "$ROOT/fuzz/$1.options" 2>/dev/null || true; }
+
 # The -fork jobs of target t.
 forks_of() {
   local v="CAMPAIGN_FORKS_$1"
@@ -91,7 +95,7 @@ fuzz_target() {
   local start=$SECONDS
   nice -n "$NICE" "$exe" -fork="$forks" -ignore_crashes=1 -ignore_timeouts=1 \
     -ignore_ooms=1 -max_total_time="$SECONDS_EACH" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=8192 \
+    -rss_limit_mb=2048 -max_len=8192 $(target_options "$t") \
     -artifact_prefix="$DIR/artifacts/$t-" \
     "$corpus" "$ROOT/fuzz/corpus/$t" >"$log" 2>&1 || true
   local line execs
@@ -142,10 +146,13 @@ table() {
 speed_target() {
   local t=$1 exe="$DIR/build-plain/fuzz/$1" work
   work=$(mktemp -d)
-  local log="$DIR/logs/$t.speed.log" cpu
+  local log="$DIR/logs/$t.speed.log" cpu from=""
+  # From the campaign's corpus (read, not written) when it has one: the
+  # speed of a campaign under way rather than of its first minutes.
+  if [ -d "$DIR/corpus/$t" ]; then from="$DIR/corpus/$t"; fi
   TIMEFORMAT='%U %S'
-  { time "$exe" -max_total_time="${CAMPAIGN_SPEED_SECONDS:-20}" -max_len=8192 \
-      -print_final_stats=1 "$work" "$ROOT/fuzz/corpus/$t" >"$log" 2>&1 ; } 2>"$work.cpu" || true
+  { time "$exe" -max_total_time="${CAMPAIGN_SPEED_SECONDS:-20}" -max_len=8192 $(target_options "$t") \
+      -print_final_stats=1 "$work" "$ROOT/fuzz/corpus/$t" $from >"$log" 2>&1 ; } 2>"$work.cpu" || true
   cpu=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work.cpu")
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
