@@ -2,7 +2,6 @@
 // links, and the operations on its entries.
 #include "MemoryTree.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace platform::memory {
@@ -76,15 +75,17 @@ const char* TypeName(NodeType t) {
 }  // namespace
 
 bool NameOrder::operator()(std::string_view a, std::string_view b) const {
-  // Upper-cased bytes first; names equal that way by their own bytes.
-  auto upperLess = [](char x, char y) {
-    return (unsigned char)Upper(x) < (unsigned char)Upper(y);
-  };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess))
-    return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess))
-    return false;
-  return a < b;
+  // Upper-cased bytes first; names equal that way by their own bytes (the
+  // first raw difference, as both then have the same length).
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  int tie = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ua = (unsigned char)Upper(a[i]), ub = (unsigned char)Upper(b[i]);
+    if (ua != ub) return ua < ub;
+    if (tie == 0 && a[i] != b[i]) tie = (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return tie < 0;
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
