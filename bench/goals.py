@@ -309,10 +309,12 @@ def bench_quillet(build, scratch, runs, megabytes):
     get = lambda: run([quillet, ini, "/S:" + last, "/I:Item099", "/E:V",
                        "/B:" + bat])
     ps, pb, pr, speak = pairs(runs, set_item, cp)
+    s_cpu = CPU_RATIO[0]
     gs, gb, gr, gpeak = pairs(runs, get, cp)
+    g_cpu = CPU_RATIO[0]
     os.unlink(ini)
     os.unlink(copy)
-    return size, (ps, pb, pr, speak), (gs, gb, gr, gpeak)
+    return size, (ps, pb, pr, speak, s_cpu), (gs, gb, gr, gpeak, g_cpu)
 
 
 def main():
@@ -341,8 +343,10 @@ def main():
         if args.only in (None, "quillet"):
             size, s, g = bench_quillet(build, scratch, args.runs, 50)
             mem = max(s[3], g[3]) * 1024 / size
+            CPU_RATIO[0] = s[4]
             row("Quillet32 set, 50 MB", s[0], s[1], "cp", "%.2fx cp" % s[2],
                 "<= 4x cp")
+            CPU_RATIO[0] = g[4]
             row("Quillet32 get, 50 MB", g[0], g[1], "cp", "%.2fx cp" % g[2],
                 "<= 2x cp")
             print("  Quillet32 peak memory %.2fx the file (set %.2fx, get "

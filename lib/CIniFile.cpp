@@ -60,8 +60,9 @@ bool IsItem(std::string_view line, std::string_view item) {
 }
 
 // The number of line feeds in [p, end), eight bytes at a time: for each
-// byte that equals '\n' the XOR makes a zero byte, and the expression below
-// sets exactly the top bit of each zero byte.
+// byte that equals '\n' the XOR makes a zero byte, the expression below
+// sets exactly the top bit of each zero byte, and the multiplication sums
+// those bits into the top byte.
 size_t CountLineFeeds(const char* p, const char* end) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -71,7 +72,7 @@ size_t CountLineFeeds(const char* p, const char* end) {
     std::memcpy(&x, p, 8);
     x ^= kOnes * '\n';
     const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += size_t(__builtin_popcountll(zeros));
+    count += size_t(((zeros >> 7) * kOnes) >> 56);
   }
   for (; p < end; ++p) count += *p == '\n';
   return count;

@@ -155,17 +155,16 @@ CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path) {
   std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
   if (!f) return bytes;
   bytes.opened = true;
-  bool afterCtrlZ = false;
-  for (int c = f->ReadChar(); c >= 0; c = f->ReadChar()) {
-    if (c == 0) bytes.nul = true;
-    if (c == 0x1A) {
-      afterCtrlZ = true;
-    } else if (afterCtrlZ && c != '\r' && c != '\n' && c != ' ' && c != '\t') {
-      bytes.dataAfterEnd = true;
-    }
-  }
-  bytes.failed = f->Failed();
+  // One block read; the searches run over the bytes in memory.
+  std::string data;
+  bytes.failed = !f->ReadRest(data);
   f->Close();
+  bytes.nul = data.find('\0') != std::string::npos;
+  const size_t end = data.find('\x1A');
+  if (end != std::string::npos)
+    bytes.dataAfterEnd =
+        data.find_first_not_of(std::string_view("\x1A\r\n \t", 5), end) !=
+        std::string::npos;
   return bytes;
 }
 

@@ -219,10 +219,11 @@ class PosixBackend final : public Backend {
     // was opened is checked on the descriptor: only a regular file is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
+    // Reading then blocks as usual: F_SETFL changes only the status flags
+    // (this open set none but O_NONBLOCK), so no F_GETFL is needed first.
     struct stat st;
-    int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, 0) != 0) {
       ::close(fd);
       return nullptr;
     }
