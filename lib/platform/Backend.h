@@ -45,6 +45,9 @@ class BackendFile {
   virtual bool Write(const char* data, size_t size) = 0;
   // Closes the file (the destructor closes it too, if this was not called).
   virtual bool Close() = 0;
+  // For a file opened for reading: its size when it was opened, or 0 when
+  // not known. Only a hint for the buffer of a whole-file read.
+  virtual size_t SizeHint() const { return 0; }
 };
 
 // An open directory of a backend, entered only if it was a real directory

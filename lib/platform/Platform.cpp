@@ -407,6 +407,9 @@ int File::ReadChar() {
 bool File::ReadRest(std::string& text) {
   Impl& f = *impl_;
   if (!f.open || !f.reader) return false;
+  // Room for the whole file at once, when its size is known: the text then
+  // grows without being copied (text mode only ever makes it shorter).
+  if (f.file) text.reserve(text.size() + f.file->SizeHint());
   return f.reader->ReadRest(text);
 }
 

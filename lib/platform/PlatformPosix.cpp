@@ -46,7 +46,8 @@ std::string WithoutTrailingSlash(std::string native) {
 
 class PosixFile final : public BackendFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  explicit PosixFile(int fd, size_t size = 0) : fd_(fd), size_(size) {}
+  size_t SizeHint() const override { return size_; }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -80,6 +81,7 @@ class PosixFile final : public BackendFile {
 
  private:
   int fd_;
+  size_t size_;
 };
 
 // A name next to target that no real file uses; the directory stays the
@@ -227,7 +229,7 @@ class PosixBackend final : public Backend {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, size_t(st.st_size));
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
