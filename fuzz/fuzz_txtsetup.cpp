@@ -70,7 +70,10 @@ void RoundTrip(CTxtSetup& model) {
   std::string previous = WriteModel(model, fuzz_support::ScratchFile("gen0.oem"));
   generations.push_back(previous);
   bool settled = false;
-  for (int k = 1; k <= 3 && !settled; ++k) {
+  // A file that keeps growing (a key given twice writes its groups again
+  // each time) is not rewritten beyond a bound linear in its first form.
+  const size_t bound = 8 * previous.size() + 4096;
+  for (int k = 1; k <= 3 && !settled && previous.size() <= bound; ++k) {
     std::string prevPath = fuzz_support::ScratchFile("gen" + std::to_string(k - 1) + ".oem");
     auto again = std::make_unique<CTxtSetup>(CString(prevPath.c_str()), "1.07", 0);
     CheckInvariants(*again);
