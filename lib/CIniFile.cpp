@@ -349,15 +349,25 @@ bool CIniFile::Load(const CString& fileName) {
 
 bool CIniFile::Write(const CString& fileName) {
   openedOwnFile_ = false;
-  // Every line ends with a carriage return and a line feed, as a text-mode
-  // write of the line and "\n" gives: a line holds no line feed, so writing
-  // the pair in byte mode makes the same file without converting it again.
+  // The bytes of a text-mode write of each line and "\n": every line feed
+  // becomes a carriage return and a line feed. Lines read from a file hold
+  // none inside, so only the pair after each line is needed unless a line
+  // was set from a text that holds one; the block is written in byte mode.
   CMyFileIO file;
   if (!file.Open(fileName, "wb+")) return false;
   std::string block;
   block.reserve(kWriteBlock + 2);
   bool ok = true;
   ForEachLine([&](std::string_view line) {
+    if (lineFeedInLine_) {
+      // A line set from a text that holds a line feed: each one inside it
+      // is written as the text-mode write writes it, too.
+      for (size_t lf; (lf = line.find('\n')) != std::string_view::npos;
+           line.remove_prefix(lf + 1)) {
+        block += line.substr(0, lf);
+        block += "\r\n";
+      }
+    }
     block += line;
     block += "\r\n";
     if (block.size() >= kWriteBlock) {
@@ -384,6 +394,7 @@ bool CIniFile::InsertLine(size_t before, std::string_view text) {
   // failure arrives here, is reported, and the caller goes on without the
   // line.
   std::string_view trimmed = TrimView(text);
+  if (trimmed.find('\n') != std::string_view::npos) lineFeedInLine_ = true;
   const bool inserted = ReportingAllocation([&] {
     Line record;
     if (!trimmed.empty()) {
@@ -399,6 +410,7 @@ bool CIniFile::InsertLine(size_t before, std::string_view text) {
 
 void CIniFile::SetLine(size_t at, std::string_view text) {
   NoteChange(at, text);
+  if (text.find('\n') != std::string_view::npos) lineFeedInLine_ = true;
   Line& line = lines_[at];
   if (text.empty()) {
     line.data = nullptr;

@@ -141,6 +141,7 @@ class CIniFile {
   mutable std::vector<Line> lines_;
   mutable std::string_view pending_;
   bool looked_ = false;  // a lookup has run
+  bool lineFeedInLine_ = false;  // a line set or added holds a line feed
   // The first header line of each section name (upper case), kept once
   // SetValue needs it so that finding a section needs no walk from the top.
   std::unordered_map<std::string, size_t> headers_;

@@ -150,4 +150,20 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
   }
 }
 
+// A value that holds a line feed stays one line of the model, and the file
+// gets a carriage return before that line feed as before every line end.
+TEST(CIniFileSetValueModelTest, ALineFeedInsideAValueIsWrittenAsALineEnd) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "f.ini", "[S]\r\nA = 1\r\n");
+  {
+    CIniFile ini(testing_support::WinPath(dir / "f.ini").c_str());
+    ASSERT_TRUE(ini.SetValue("S", "B", "x\ny", false, false));
+    ASSERT_TRUE(ini.SetValue("S", "A", "p\nq", false, false));
+    EXPECT_EQ(LinesOf(ini), (std::vector<std::string>{"[S]", "A = p\nq",
+                                                      "B = x\ny"}));
+  }
+  EXPECT_EQ(testing_support::ReadFile(dir / "f.ini"),
+            "[S]\r\nA = p\r\nq\r\nB = x\r\ny\r\n");
+}
+
 }  // namespace
