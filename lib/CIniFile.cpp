@@ -126,14 +126,23 @@ void CIniFile::ForEachLine(Fn fn) const {
       if (!fn(line.View())) return;
     return;
   }
-  const char* p = pending_.data();
-  const char* const end = p + pending_.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* next = lf ? lf + 1 : end;
-    if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return;
-    p = next;
+  auto walk = [&](std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      const char* next = lf ? lf + 1 : end;
+      if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return false;
+      p = next;
+    }
+    return true;
+  };
+  if (edit_ == nullptr) {
+    walk(pending_);
+    return;
   }
+  if (walk(pending_.substr(0, editFrom_)) && walk(*edit_))
+    walk(pending_.substr(editTo_));
 }
 
 size_t CIniFile::FindHeader(std::string_view section) {
@@ -172,18 +181,13 @@ void CIniFile::NoteChange(size_t at, std::string_view text) {
 
 void CIniFile::Index() const {
   if (pending_.empty()) return;
-  std::string_view text = pending_;
-  pending_ = {};
   // The records were reserved by Load: this allocates nothing.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* next = lf ? lf + 1 : end;
-    std::string_view line = TrimView(std::string_view(p, size_t(next - p)));
+  ForEachLine([&](std::string_view line) {
     lines_.push_back(Line{line.data(), line.size(), -1});
-    p = next;
-  }
+    return true;
+  });
+  pending_ = {};
+  edit_ = nullptr;
 }
 
 CString CIniFile::GetValue(const CString& section, const CString& item) {
@@ -232,10 +236,88 @@ bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
   return SetValue(CString(), CString(), text, allowDuplicate, saveNow);
 }
 
+int CIniFile::SetValueInText(const CString& section, const CString& item,
+                             const CString& value, bool allowDuplicate) {
+  const CString newLine = item.IsEmpty() ? value : item + " = " + value;
+  const std::string_view line = TrimView(newLine.View());
+  // A line holding a line feed would read back as two.
+  if (line.find('\n') != std::string_view::npos) return -1;
+  std::string_view wantSection = section.View();
+  std::string_view wantItem = item.View();
+
+  // The walk of SetValue over the text's lines, with offsets: blank is
+  // where the run of blank lines before the current line begins.
+  bool inSection = section.IsEmpty();
+  size_t blank = 0;
+  size_t from = 0, to = 0;
+  std::string text;
+  bool placed = false;
+  const char* const base = pending_.data();
+  const char* const end = base + pending_.size();
+  for (const char* p = base; p < end && !placed;) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* next = lf ? lf + 1 : end;
+    const std::string_view t = TrimView(std::string_view(p, size_t(next - p)));
+    const size_t start = size_t(p - base), after = size_t(next - base);
+    p = next;
+    if (t.empty()) continue;
+    if (!inSection) {
+      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
+        inSection = true;
+    } else if (IsHeader(t)) {
+      // The next section begins: before the blank lines that precede it.
+      from = to = blank;
+      if (!line.empty()) (text = line) += '\n';
+      placed = true;
+    } else if (item.IsEmpty()) {
+      if (!allowDuplicate && t == value.View()) return 0;
+    } else if (IsItem(t, wantItem)) {
+      from = start;
+      to = after;
+      (text = line) += '\n';
+      placed = true;
+    }
+    blank = after;
+  }
+  if (!placed) {
+    // A new section takes several records, each of which may fail on its
+    // own: that is left to the records.
+    if (!inSection) return -1;
+    // Before the run of blank lines that ends the text.
+    from = to = blank;
+    if (!line.empty()) (text = line) += '\n';
+  }
+  if (text.empty()) return 1;  // nothing to add
+  // The edit's own text fails as the record it stands for would: a new line
+  // as an inserted record (reported, no change), a replaced one as the new
+  // text of a record.
+  auto keep = [&] {
+    texts_.push_back(std::make_unique<std::string>(std::move(text)));
+  };
+  if (from != to) {
+    keep();
+  } else if (!ReportingAllocation(keep)) {
+    return 0;
+  }
+  edit_ = texts_.back().get();
+  editFrom_ = from;
+  editTo_ = to;
+  return 1;
+}
+
 bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
   openedOwnFile_ = false;
+  if (!pending_.empty() && edit_ == nullptr) {
+    const int changed = SetValueInText(section, item, value, allowDuplicate);
+    if (changed >= 0) {
+      if (changed == 0) return false;
+      modified_ = true;
+      if (saveNow) Save();
+      return true;
+    }
+  }
   Index();
   const CString newLine = item.IsEmpty() ? value : item + " = " + value;
   std::string_view wantSection = section.View();
@@ -334,7 +416,7 @@ bool CIniFile::Load(const CString& fileName) {
       CountLineFeeds(text->data(), text->data() + text->size()) + 1;
   std::string_view view(*text);
   if (!ReportingAllocation([&] {
-        lines_.reserve(lines_.size() + count);
+        lines_.reserve(lines_.size() + count + 4);  // and an edit's lines
         texts_.push_back(std::move(text));
       })) {
     loadStatus_ = LoadStatus::kNoMemory;

@@ -117,6 +117,10 @@ class CIniFile {
   void SetLine(size_t at, std::string_view text);
   // Makes the line records of a loaded text not yet cut into lines.
   void Index() const;
+  // SetValue on such a text, as one edit of it: 1 changed, 0 unchanged
+  // (or a failed allocation), -1 when the change must be made on records.
+  int SetValueInText(const CString& section, const CString& item,
+                     const CString& value, bool allowDuplicate);
   // The line of the first header of section (named as SetValue compares
   // it), or npos when no header names it.
   size_t FindHeader(std::string_view section);
@@ -140,6 +144,10 @@ class CIniFile {
   // lookups and writes walk it as it is. Its records are reserved by Load.
   mutable std::vector<Line> lines_;
   mutable std::string_view pending_;
+  // One SetValue on a text not yet cut is kept as an edit of it: the lines
+  // between offsets editFrom_ and editTo_ give way to those of *edit_.
+  mutable const std::string* edit_ = nullptr;
+  size_t editFrom_ = 0, editTo_ = 0;
   bool looked_ = false;  // a lookup has run
   bool lineFeedInLine_ = false;  // a line set or added holds a line feed
   // The first header line of each section name (upper case), kept once

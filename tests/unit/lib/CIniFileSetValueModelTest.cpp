@@ -112,19 +112,29 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
   const std::vector<std::string> values = {"1", "", "[B]", "[New]", "x = y",
                                            " pad "};
   testing_support::TempDir dir;
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
     uint32_t x = seed * 2654435761u;
     auto below = [&](size_t n) {
       x = x * 1103515245u + 12345u;
       return size_t((x >> 8) % n);
     };
+    // The file the model starts from: the first update works on its text.
     std::string start;
-    for (size_t n = below(4); n > 0; --n)
-      start += below(2) ? "[" + sections[below(5)] + "]\n" : "K = 0\n\n";
+    for (size_t n = below(8); n > 0; --n) {
+      switch (below(4)) {
+        case 0: start += "[" + sections[below(5)] + "]\r\n"; break;
+        case 1: start += "K = 0\r\n"; break;
+        case 2: start += "  \r\n"; break;
+        default: start += "raw line\n"; break;
+      }
+    }
     testing_support::WriteFile(dir / "m.ini", start);
+    // The plain list starts from another model of the same file, so that
+    // nothing has asked this one for its lines yet.
+    std::vector<std::string> model =
+        LinesOf(CIniFile(testing_support::WinPath(dir / "m.ini").c_str()));
     CIniFile ini(testing_support::WinPath(dir / "m.ini").c_str());
-    std::vector<std::string> model = LinesOf(ini);
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < (seed % 4 == 0 ? 40 : 3); ++step) {
       const std::string& s = sections[below(sections.size())];
       const std::string& i = items[below(items.size())];
       const std::string& v = values[below(values.size())];
@@ -139,6 +149,14 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
         ASSERT_EQ(ini.SetValue(s.c_str(), i.c_str(), v.c_str(), dup, false),
                   expected)
             << "seed " << seed << " step " << step;
+      }
+      if (step == 0) {
+        // The first change is written before anything asks for the lines.
+        ASSERT_TRUE(ini.Write(testing_support::WinPath(dir / "w.ini").c_str()));
+        std::string expected;
+        for (const std::string& l : model) expected += l + "\r\n";
+        ASSERT_EQ(testing_support::ReadFile(dir / "w.ini"), expected)
+            << "seed " << seed;
       }
       ASSERT_EQ(LinesOf(ini), model) << "seed " << seed << " step " << step;
       const std::string& q = sections[below(sections.size())];
