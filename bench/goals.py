@@ -244,6 +244,7 @@ def bench_scan(build, scratch, runs):
         combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
         python = lambda: run([sys.executable, scripts, root, py_out])
         p, b, r, _ = pairs(runs, combine, python)
+        CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
         row("combine %d DrvInfo.ini" % drivers, p, b, "configparser",
             "%.1fx faster" % (1 / r), ">= 20x faster")
         shutil.rmtree(os.path.dirname(root))

@@ -267,7 +267,7 @@ int CIniFile::SetValueInText(const CString& section, const CString& item,
     } else if (IsHeader(t)) {
       // The next section begins: before the blank lines that precede it.
       from = to = blank;
-      if (!line.empty()) (text = line) += '\n';
+      if (!newLine.IsEmpty()) (text = line) += '\n';
       placed = true;
     } else if (item.IsEmpty()) {
       if (!allowDuplicate && t == value.View()) return 0;
@@ -285,7 +285,7 @@ int CIniFile::SetValueInText(const CString& section, const CString& item,
     if (!inSection) return -1;
     // Before the run of blank lines that ends the text.
     from = to = blank;
-    if (!line.empty()) (text = line) += '\n';
+    if (!newLine.IsEmpty()) (text = line) += '\n';
   }
   if (text.empty()) return 1;  // nothing to add
   // The edit's own text fails as the record it stands for would: a new line

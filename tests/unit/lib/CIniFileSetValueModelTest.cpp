@@ -110,7 +110,7 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
                                              "", "C d", "New", "x = 1"};
   const std::vector<std::string> items = {"K", "k", "Path", "", "[x"};
   const std::vector<std::string> values = {"1", "", "[B]", "[New]", "x = y",
-                                           " pad "};
+                                           " pad ", "  "};
   testing_support::TempDir dir;
   for (uint32_t seed = 1; seed <= 1000; ++seed) {
     uint32_t x = seed * 2654435761u;
