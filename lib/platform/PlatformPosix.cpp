@@ -46,13 +46,24 @@ std::string WithoutTrailingSlash(std::string native) {
 
 class PosixFile final : public BackendFile {
  public:
-  explicit PosixFile(int fd, size_t size = 0) : fd_(fd), size_(size) {}
+  // nonblocking: the descriptor was opened with O_NONBLOCK (so that opening
+  // a FIFO could not wait); the flag is cleared before the first read, so a
+  // file only opened to see that it is there costs no more calls.
+  PosixFile(int fd, size_t size, bool nonblocking)
+      : fd_(fd), size_(size), nonblocking_(nonblocking) {}
+  explicit PosixFile(int fd) : PosixFile(fd, 0, false) {}
   size_t SizeHint() const override { return size_; }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   long Read(char* data, size_t size) override {
+    // F_SETFL changes only the status flags, and the open set none but
+    // O_NONBLOCK: no F_GETFL is needed first.
+    if (nonblocking_) {
+      if (::fcntl(fd_, F_SETFL, 0) != 0) return -1;
+      nonblocking_ = false;
+    }
     for (;;) {
       ssize_t n = ::read(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -82,6 +93,7 @@ class PosixFile final : public BackendFile {
  private:
   int fd_;
   size_t size_;
+  bool nonblocking_;
 };
 
 // A name next to target that no real file uses; the directory stays the
@@ -221,15 +233,12 @@ class PosixBackend final : public Backend {
     // was opened is checked on the descriptor: only a regular file is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    // Reading then blocks as usual: F_SETFL changes only the status flags
-    // (this open set none but O_NONBLOCK), so no F_GETFL is needed first.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd, size_t(st.st_size));
+    return std::make_unique<PosixFile>(fd, size_t(st.st_size), true);
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
