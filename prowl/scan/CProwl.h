@@ -42,12 +42,10 @@ class CProwl {
   // Scanner (prowl/scan).
   int ScanAllDrivers();
   int ScanSingleDriver();
-  // Walks one driver directory: ScanDirectory with a fresh record of the
-  // directories examined.
-  void WalkDriver(const CString& directory, CDInfo& info);
-  // WalkDriver that also says whether the listing of the driver directory
-  // holds no entry called name in any letter case: then no such file is
-  // there, and nothing need look for it again.
+  // Walks one driver directory (ScanDirectory with a fresh record of the
+  // directories examined) and says whether its listing holds no entry
+  // called name in any letter case: then no such file is there, and
+  // nothing need look for it again.
   bool WalkDriverWithout(const CString& directory, const CString& name,
                          CDInfo& info);
   void ScanDirectory(const CString& directory, CDInfo& info);

@@ -90,11 +90,6 @@ int CProwl::ScanSingleDriver() {
   return result;
 }
 
-void CProwl::WalkDriver(const CString& directory, CDInfo& info) {
-  walked_.clear();
-  ScanDirectory(directory, info);
-}
-
 bool CProwl::WalkDriverWithout(const CString& directory, const CString& name,
                                CDInfo& info) {
   walked_.clear();
