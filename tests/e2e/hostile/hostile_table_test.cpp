@@ -277,16 +277,18 @@ std::vector<HostileCase> Table() {
        [](Scene& s) {
          // Repeated, each time with a process that swaps textmode\sub for
          // a link to the sentinel once the removal has begun to empty it
-         // (each round a little later).
+         // (each round a little later), until two swaps came in the middle
+         // of a removal: a busy machine may let the swapper miss rounds.
          std::vector<Outcome> runs;
-         for (int run = 0; run < 8; ++run) {
+         int midways = 0;
+         for (int run = 0; run < 40 && (run < 8 || midways < 2); ++run) {
            for (int i = 0; i < 2000; ++i)
              ts::WriteFile(s.Textmode("sub/f" + std::to_string(i)), "old");
            const std::string sub = s.Textmode("sub");
            const std::string target = s.sentinel + "/many";
            pid_t swapper = fork();
            if (swapper == 0) {
-             const size_t threshold = size_t(2000 - 1 - run * 150);
+             const size_t threshold = size_t(2000 - 1 - (run % 8) * 150);
              for (;;) {
                size_t left = 0;
                if (DIR* d = opendir(sub.c_str())) {
@@ -315,6 +317,7 @@ std::vector<HostileCase> Table() {
              fs::remove_all(s.Textmode(name));
            }
            runs.back().out += midway ? "<midway>" : "";
+           midways += midway ? 1 : 0;
          }
          return runs;
        },
