@@ -107,6 +107,12 @@ CIniFile::CIniFile(const CString& fileName) : fileName_(fileName) {
 
 CIniFile::CIniFile(const CString& fileName, NewFile) : fileName_(fileName) {}
 
+CIniFile::CIniFile(const CString& fileName, ReadText, std::string text)
+    : fileName_(fileName) {
+  openedOwnFile_ = true;
+  LoadText(std::make_unique<std::string>(std::move(text)));
+}
+
 // A model discarded while an exception (an exhausted memory) ends the run
 // is not saved: the run is failing, and nothing of it may reach the file.
 CIniFile::~CIniFile() {
@@ -404,6 +410,10 @@ bool CIniFile::Load(const CString& fileName) {
     loadStatus_ = LoadStatus::kReadError;
     return false;
   }
+  return LoadText(std::move(text));
+}
+
+bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
   if (text->find('\0') != std::string::npos) {
     // The model holds no NUL: the bytes are dropped and remembered.
     hadNul_ = true;

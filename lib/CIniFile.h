@@ -75,6 +75,10 @@ class CIniFile {
   // directory shows no such name): nothing is read, the status is kMissing.
   enum NewFile { kNewFile };
   CIniFile(const CString& fileName, NewFile);
+  // A model of a file the caller has just read: text is what a text read of
+  // fileName gave. The status is kLoaded, or kNoMemory.
+  enum ReadText { kReadText };
+  CIniFile(const CString& fileName, ReadText, std::string text);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
@@ -111,6 +115,9 @@ class CIniFile {
   }
 
  private:
+  // Takes text, as a text read of a file gave it, into the model; true
+  // unless its lines could not be allocated.
+  bool LoadText(std::unique_ptr<std::string> text);
   // Inserts text, trimmed, as a line of its own before line index before.
   bool InsertLine(size_t before, std::string_view text);
   // Makes line index at hold text (already trimmed) in a text of its own.

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform.h"
@@ -149,7 +150,8 @@ bool CMyFileIO::IsUnopenableFile(const CString& path) {
   return !FileExists(path);
 }
 
-CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path) {
+CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path,
+                                                 std::string* text) {
   TextBytes bytes;
   if (path.IsEmpty()) return bytes;
   std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
@@ -165,6 +167,10 @@ CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path) {
     bytes.dataAfterEnd =
         data.find_first_not_of(std::string_view("\x1A\r\n \t", 5), end) !=
         std::string::npos;
+  if (text != nullptr && !bytes.failed) {
+    platform::TextFromBytes(data);
+    *text = std::move(data);
+  }
   return bytes;
 }
 

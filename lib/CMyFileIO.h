@@ -70,7 +70,12 @@ class CMyFileIO {
     // tab: the text read ends before data that the file holds.
     bool dataAfterEnd = false;
   };
-  static TextBytes InspectTextBytes(const CString& path);
+  // With text given, the same bytes are also turned into what a text read
+  // of the file gives ("r": CR LF gives LF, a Ctrl-Z ends the text), NUL
+  // bytes kept, so a caller needs only the one read; text is left empty
+  // when the file did not open or a read failed.
+  static TextBytes InspectTextBytes(const CString& path,
+                                    std::string* text = nullptr);
   static bool RemoveFile(const CString& path);
   // Byte copy of source onto target by safe replacement: true only when both
   // files opened and every read, write and the final rename succeeded; a

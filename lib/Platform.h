@@ -140,6 +140,11 @@ bool GetCreationTime(const std::string& path, int64_t& seconds);
 // "Mon Mar  3 14:05:09 2003".
 std::string FormatTime(int64_t seconds);
 
+// Turns the bytes of a byte read ("rb") of a file into the text that a text
+// read ("r") of the same bytes gives, in place: the conversion of File's
+// text mode, for a caller that needs both forms and reads the file once.
+void TextFromBytes(std::string& bytes);
+
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"
 // (text write) and "wb+" (byte write). Text mode turns CR LF into LF on
 // reading and stops at a Ctrl-Z byte; it turns LF into CR LF on writing.

@@ -1,7 +1,9 @@
 #include "CQuillet.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "CCLParams.h"
 #include "CIniFile.h"
@@ -62,17 +64,29 @@ int CQuillet::WriteMode() {
   // what follows a Ctrl-Z that ends the text: rewriting such a file would
   // destroy it, so it is left alone. With "/N" the caller asked for the file
   // to be replaced, so nothing is refused; a file that could not be deleted
-  // then fails like any other save.
+  // then fails like any other save. The bytes read for the check are the
+  // file's one read: their text is what the model is made of.
+  std::string text;
+  bool read = false;
   if (!NewFile) {
-    const CMyFileIO::TextBytes bytes = CMyFileIO::InspectTextBytes(FileName);
+    const CMyFileIO::TextBytes bytes =
+        CMyFileIO::InspectTextBytes(FileName, &text);
     if (bytes.failed) return ReadError();
     if (bytes.nul || bytes.dataAfterEnd) {
       PrintLine("Error:  file is not a text INI file:  " + FileName);
       return kFailed;
     }
+    read = bytes.opened;
   }
 
-  CIniFile ini(FileName);
+  // A file that did not open is left to the model's own load, which tells
+  // a missing file from one that cannot be read.
+  std::optional<CIniFile> model;
+  if (read)
+    model.emplace(FileName, CIniFile::kReadText, std::move(text));
+  else
+    model.emplace(FileName);
+  CIniFile& ini = *model;
   // A model that does not hold the whole file is never saved over it.
   switch (ini.GetLoadStatus()) {
     case CIniFile::LoadStatus::kReadError:

@@ -102,6 +102,10 @@ int Reader::ReadChar() {
 }
 
 bool Reader::ReadRest(std::string& out) {
+  // Each block is appended as it is and converted in place, from the first
+  // byte not yet converted: a CR that ends the text so far waits for the
+  // byte after it. Only the bytes before a Ctrl-Z count.
+  size_t from = out.size();
   for (;;) {
     if (pos_ == end_ && !Fill()) return !failed_;
     const char* data = buf_.get() + pos_;
@@ -111,50 +115,48 @@ bool Reader::ReadRest(std::string& out) {
       pos_ = end_;
       continue;
     }
-    // Only the bytes before a Ctrl-Z count, and each CR LF pair among them
-    // gives LF; both are found with memchr rather than byte by byte.
     const void* z = std::memchr(data, kCtrlZ, size);
-    const size_t limit = z ? size_t(static_cast<const char*>(z) - data) : size;
-    size_t done = 0;
-    bool crLast = false;  // a CR ends the buffer: the next byte decides
-    while (done < limit) {
-      const void* cr = std::memchr(data + done, '\r', limit - done);
-      if (cr == nullptr) {
-        out.append(data + done, limit - done);
-        break;
-      }
-      const size_t at = size_t(static_cast<const char*>(cr) - data);
-      out.append(data + done, at - done);
-      if (at + 1 == size) {
-        crLast = true;
-        break;
-      }
-      if (data[at + 1] == '\n') {
-        out += '\n';
-        done = at + 2;
-      } else {
-        out += '\r';
-        done = at + 1;
-      }
-    }
+    out.append(data, z ? size_t(static_cast<const char*>(z) - data) : size);
+    out.resize(from + ConvertLineEnds(out.data() + from, out.size() - from));
+    from = out.size() > from && out.back() == '\r' ? out.size() - 1
+                                                    : out.size();
     if (z != nullptr) {
       ended_ = true;
       pos_ = end_ = 0;
       return true;
     }
     pos_ = end_;
-    if (!crLast) continue;
-    if (!Fill()) {
-      out += '\r';
-      return !failed_;
-    }
-    if (buf_[pos_] == '\n') {
-      ++pos_;
-      out += '\n';
-    } else {
-      out += '\r';
-    }
   }
+}
+
+size_t ConvertLineEnds(char* data, size_t size) {
+  char* const end = data + size;
+  char* out = static_cast<char*>(std::memchr(data, '\r', size));
+  if (out == nullptr) return size;
+  // Nothing before the first CR moves; from there on, each CR is dealt with
+  // and the bytes up to the next one are moved down behind it.
+  const char* in = out;
+  while (in != end) {
+    if (in + 1 != end && in[1] == '\n') {
+      *out++ = '\n';
+      in += 2;
+    } else {
+      *out++ = '\r';
+      ++in;
+    }
+    const void* cr = std::memchr(in, '\r', size_t(end - in));
+    const char* stop = cr ? static_cast<const char*>(cr) : end;
+    std::memmove(out, in, size_t(stop - in));
+    out += stop - in;
+    in = stop;
+  }
+  return size_t(out - data);
+}
+
+size_t TextFromBytes(char* data, size_t size) {
+  const void* z = std::memchr(data, kCtrlZ, size);
+  if (z != nullptr) size = size_t(static_cast<const char*>(z) - data);
+  return ConvertLineEnds(data, size);
 }
 
 Writer::Writer(ByteSink& sink, bool text) : sink_(sink), text_(text) {}

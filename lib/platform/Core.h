@@ -43,6 +43,14 @@ class ByteSource {
   ~ByteSource() = default;
 };
 
+// The Windows text conversion in place, for bytes already in memory: each
+// CR LF pair gives LF and a CR not followed by LF stays. Returns the length
+// of the converted text, never more than size.
+size_t ConvertLineEnds(char* data, size_t size);
+// The same after cutting the bytes at the first Ctrl-Z, which ends a text:
+// what a text read of a file holding these bytes gives.
+size_t TextFromBytes(char* data, size_t size);
+
 // A read buffer over a ByteSource with the Windows text conversion: in text
 // mode CR LF gives LF, a CR not followed by LF stays and a Ctrl-Z byte ends
 // the text. An error is remembered (failed) and ends the reading; the end

@@ -175,6 +175,10 @@ bool GetCreationTime(const std::string& path, int64_t& seconds) {
   });
 }
 
+void TextFromBytes(std::string& bytes) {
+  bytes.resize(core::TextFromBytes(bytes.data(), bytes.size()));
+}
+
 std::string FormatTime(int64_t seconds) {
   struct tm local;
   if (!B().LocalTime(seconds, local)) return "";

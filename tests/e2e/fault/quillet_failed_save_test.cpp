@@ -24,8 +24,9 @@ void SetFault(const char* value) {
 
 TEST(QuilletFailedSave, OneFailedCommitLeavesTheFileAsItWas) {
   const std::string before = "[A]\r\nk = 1\r\n";
-  // Only the first commit fails; a second save would succeed.
-  for (const char* fault : {"rename:1", "write:1", "close:3"}) {
+  // Only the first commit fails; a second save would succeed. The file's
+  // one read closes first, so the commit is the second close.
+  for (const char* fault : {"rename:1", "write:1", "close:2"}) {
     ts::TempDir dir;
     ts::WriteFile(dir.path() + "/x.ini", before);
     SetFault(fault);

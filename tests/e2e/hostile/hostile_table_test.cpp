@@ -383,7 +383,8 @@ std::vector<HostileCase> Table() {
        }});
 
   // -- read errors and allocation failures --
-  for (int read : {1, 3}) {
+  // The file's one read: its block of bytes, and the read that finds the end.
+  for (int read : {1, 2}) {
     table.push_back(
         {"QuilletReadError" + std::to_string(read),
          [](Scene& s) {

@@ -118,6 +118,12 @@ TEST(PlatformEntriesTest, ReadRestConvertsAsReadChar) {
     ts::WriteFile(dir / "t", c.bytes);
     EXPECT_EQ(ReadMixed(P(dir / "t"), c.mode, c.first), c.text)
         << c.mode << " " << c.first << " " << c.bytes;
+    // The same bytes in memory convert to the same text.
+    if (c.mode[1] == '\0' && c.first == 0) {
+      std::string text = c.bytes;
+      platform::TextFromBytes(text);
+      EXPECT_EQ(text, c.text) << c.bytes;
+    }
   }
 }
 
