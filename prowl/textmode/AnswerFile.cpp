@@ -209,8 +209,12 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
                                                      : nullptr;
     if (lastLine != nullptr && KindOf(*lastLine) != Kind::kBlank)
       last.body.emplace_back();
-    sections.push_back(
-        Section{true, "[" + std::string(name) + "]", std::move(body)});
+    std::string header;
+    header.reserve(name.size() + 2);
+    header += '[';
+    header += name;
+    header += ']';
+    sections.push_back(Section{true, std::move(header), std::move(body)});
   };
   if (!unattendedDone) add(kUnattended, {kPreinstallLine});
   if (!storageDone && !storageLines.empty()) add(kMassStorage, storageLines);
