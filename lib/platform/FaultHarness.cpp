@@ -30,9 +30,9 @@ void ReportCounts() {
 
 struct Setup {
   Setup() {
-    if (const char* spec = std::getenv("PROWL_FAULT")) {
-      if (!platform::fault::ArmFromText(spec)) {
-        std::fprintf(stderr, "PROWL_FAULT: not kind:N or kind:N+: %s\n", spec);
+    if (const char* setting = std::getenv("PROWL_FAULT")) {
+      if (!platform::fault::ArmFromText(setting)) {
+        std::fprintf(stderr, "PROWL_FAULT: not kind:N or kind:N+: %s\n", setting);
         std::exit(125);
       }
     }

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = testing_support;
 using fault_runner::Outcome;
-using fault_runner::RunSpec;
+using fault_runner::RunRequest;
 using fault_runner::Snapshot;
 using Strings = std::vector<std::string>;
 
@@ -73,35 +73,35 @@ struct Scene {
   }
 };
 
-RunSpec Spec(const std::string& program, const Strings& args, const Scene& s,
+RunRequest Request(const std::string& program, const Strings& args, const Scene& s,
              Strings env = {}) {
-  RunSpec spec;
-  spec.program = program;
-  spec.args = args;
-  spec.cwd = s.work;
-  spec.timeoutSeconds = 60;
-  spec.env = std::move(env);
-  return spec;
+  RunRequest request;
+  request.program = program;
+  request.args = args;
+  request.cwd = s.work;
+  request.timeoutSeconds = 60;
+  request.env = std::move(env);
+  return request;
 }
 Outcome Prowl(const Scene& s, const Strings& args) {
-  return fault_runner::Run(Spec(ts::ProwlExe(), args, s));
+  return fault_runner::Run(Request(ts::ProwlExe(), args, s));
 }
 Outcome Quillet(const Scene& s, const Strings& args) {
-  return fault_runner::Run(Spec(ts::QuilletExe(), args, s));
+  return fault_runner::Run(Request(ts::QuilletExe(), args, s));
 }
 // A run of a test-only twin of a program with one fault armed.
 Outcome WithFault(const std::string& program, const Scene& s, const Strings& args,
                   const std::string& fault, const std::string& countFile = "") {
   Strings env{"PROWL_FAULT=" + fault};
   if (!countFile.empty()) env.push_back("PROWL_FAULT_COUNT=" + countFile);
-  return fault_runner::Run(Spec(program, args, s, env));
+  return fault_runner::Run(Request(program, args, s, env));
 }
 // How many operations of kind ("read=", "alloc=") a clean run counts.
 long CountOf(const std::string& program, const Scene& s, const Strings& args,
              const std::string& kind, const std::function<void()>& reset) {
   reset();
   const std::string countFile = s.root / "count.txt";
-  fault_runner::Run(Spec(program, args, s, {"PROWL_FAULT_COUNT=" + countFile}));
+  fault_runner::Run(Request(program, args, s, {"PROWL_FAULT_COUNT=" + countFile}));
   std::string line = ts::ReadFile(countFile);
   fs::remove(countFile);
   size_t at = line.find(kind);
@@ -472,9 +472,9 @@ std::vector<HostileCase> Table() {
          return true;
        },
        one([](Scene& s) {
-         RunSpec spec = Spec(ts::QuilletExe(), {"x.ini", "/S:Boot", "/I:Timeout", "/V:45"}, s);
-         spec.addressSpaceLimit = 200L << 20;
-         return fault_runner::Run(spec);
+         RunRequest request = Request(ts::QuilletExe(), {"x.ini", "/S:Boot", "/I:Timeout", "/V:45"}, s);
+         request.addressSpaceLimit = 200L << 20;
+         return fault_runner::Run(request);
        }),
        [](Scene& s, const std::vector<Outcome>& r) {
          EXPECT_EQ(r[0].exitCode, 1) << r[0].err;

@@ -34,7 +34,7 @@ struct Outcome {
 };
 
 // One run of a program under limits.
-struct RunSpec {
+struct RunRequest {
   std::string program;
   std::vector<std::string> args;
   std::string cwd;
@@ -44,42 +44,42 @@ struct RunSpec {
   std::vector<std::string> env;  // "NAME=value" set for the program
 };
 
-inline Outcome Run(const RunSpec& spec) {
+inline Outcome Run(const RunRequest& request) {
   Outcome result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
   pid_t pid = fork();
   if (pid == 0) {
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(127);
+    if (!request.cwd.empty() && chdir(request.cwd.c_str()) != 0) _exit(127);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     close(outPipe[0]);
     close(errPipe[0]);
-    if (spec.fileSizeLimit > 0) {
+    if (request.fileSizeLimit > 0) {
       signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = rlim_t(spec.fileSizeLimit);
+      limit.rlim_cur = limit.rlim_max = rlim_t(request.fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (spec.addressSpaceLimit > 0) {
+    if (request.addressSpaceLimit > 0) {
       struct rlimit limit;
-      limit.rlim_cur = limit.rlim_max = rlim_t(spec.addressSpaceLimit);
+      limit.rlim_cur = limit.rlim_max = rlim_t(request.addressSpaceLimit);
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    for (const std::string& e : spec.env) putenv(const_cast<char*>(e.c_str()));
+    for (const std::string& e : request.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(spec.program.c_str()));
-    for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(request.program.c_str()));
+    for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(spec.program.c_str(), argv.data());
+    execv(request.program.c_str(), argv.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
   auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+      std::chrono::steady_clock::now() + std::chrono::seconds(request.timeoutSeconds);
   std::string out, err;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
@@ -121,13 +121,13 @@ inline Outcome RunLimited(const std::string& program,
                           const std::vector<std::string>& args,
                           const std::string& cwd, long fileSizeLimit = 0,
                           int timeoutSeconds = 300) {
-  RunSpec spec;
-  spec.program = program;
-  spec.args = args;
-  spec.cwd = cwd;
-  spec.fileSizeLimit = fileSizeLimit;
-  spec.timeoutSeconds = timeoutSeconds;
-  return Run(spec);
+  RunRequest request;
+  request.program = program;
+  request.args = args;
+  request.cwd = cwd;
+  request.fileSizeLimit = fileSizeLimit;
+  request.timeoutSeconds = timeoutSeconds;
+  return Run(request);
 }
 
 // Every entry below dir (links not followed) with its kind, permission bits

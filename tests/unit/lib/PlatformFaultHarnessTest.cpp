@@ -80,7 +80,7 @@ TEST(PlatformFaultHarnessTest, CountsARunAndFailsTheChosenOperation) {
   EXPECT_EQ(ts::ReadFile(dir / "w/x.ini"), old);
   EXPECT_EQ(ts::ListTree(dir / "w"), std::vector<std::string>{"x.ini"});
 
-  // A bad specification stops the program before it does anything.
+  // A bad fault setting stops the program before it does anything.
   ts::RunResult bad = SetItem(dir, "rename");
   EXPECT_EQ(bad.exitCode, 125);
   EXPECT_EQ(ts::ReadFile(dir / "w/x.ini"), old);

@@ -23,7 +23,7 @@ class PlatformFaultTest : public testing::Test {
 
 TEST_F(PlatformFaultTest, TheArmedOperationFails) {
   struct Case {
-    const char* spec;
+    const char* setting;
     std::vector<Kind> ops;  // operations made in this order
     std::string hits;       // '1' where an operation fails
   };
@@ -44,20 +44,20 @@ TEST_F(PlatformFaultTest, TheArmedOperationFails) {
   };
   for (const Case& c : cases) {
     platform::fault::Reset();
-    ASSERT_TRUE(platform::fault::ArmFromText(c.spec)) << c.spec;
+    ASSERT_TRUE(platform::fault::ArmFromText(c.setting)) << c.setting;
     std::string hits;
     for (Kind k : c.ops) hits += platform::fault::Hit(k) ? '1' : '0';
-    EXPECT_EQ(hits, c.hits) << c.spec;
+    EXPECT_EQ(hits, c.hits) << c.setting;
   }
 }
 
-TEST_F(PlatformFaultTest, BadSpecificationsArmNothing) {
-  for (const char* spec : {"", "write", "write:", "write:0", "write:x",
+TEST_F(PlatformFaultTest, BadSettingsArmNothing) {
+  for (const char* setting : {"", "write", "write:", "write:0", "write:x",
                            "write:-1", "disk:3", ":3", "write:3++",
                            "WRITE:3", "write:1234567890"}) {
     platform::fault::Reset();
-    EXPECT_FALSE(platform::fault::ArmFromText(spec)) << spec;
-    EXPECT_FALSE(platform::fault::Hit(Kind::kWrite)) << spec;
+    EXPECT_FALSE(platform::fault::ArmFromText(setting)) << setting;
+    EXPECT_FALSE(platform::fault::Hit(Kind::kWrite)) << setting;
   }
 }
 
