@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "AsciiText.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
 
@@ -16,27 +17,11 @@ namespace {
 
 constexpr std::string_view kTrimSet = " \t\n";
 
-std::string_view TrimView(std::string_view v) {
-  size_t b = v.find_first_not_of(kTrimSet);
-  if (b == std::string_view::npos) return {};
-  size_t e = v.find_last_not_of(kTrimSet);
-  return v.substr(b, e - b + 1);
-}
+using ascii::EqualNoCase;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+std::string_view TrimView(std::string_view v) { return ascii::TrimView(v, kTrimSet); }
 
-std::string UpperKey(std::string_view s) {
-  std::string key(s);
-  for (char& c : key) c = UpperAscii(c);
-  return key;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
+std::string UpperKey(std::string_view s) { return ascii::UpperCopy(s); }
 
 bool IsHeader(std::string_view line) {
   return !line.empty() && line[0] == '[';

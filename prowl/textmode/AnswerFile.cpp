@@ -2,6 +2,7 @@
 // file and the run's step that reads, updates and replaces it.
 #include "AnswerFile.h"
 
+#include "AsciiText.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
@@ -11,23 +12,9 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view Trimmed(std::string_view s) {
-  size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(kBlanks);
-  return s.substr(first, last - first + 1);
-}
+using ascii::EqualNoCase;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+std::string_view Trimmed(std::string_view s) { return ascii::TrimView(s, kBlanks); }
 
 bool ContainsNoCase(const std::vector<std::string>& list, std::string_view s) {
   for (const std::string& item : list)

@@ -6,22 +6,14 @@
 #include <string_view>
 #include <utility>
 
+#include "AsciiText.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
 
 namespace oem_reader {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+using ascii::EqualNoCase;
 
 bool StartsSection(const CString& line) { return line.GetAt(0) == '['; }
 
