@@ -12,37 +12,18 @@
 #include "AsciiText.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
+#include "IniText.h"
 
 namespace {
 
-constexpr std::string_view kTrimSet = " \t\n";
-
 using ascii::EqualNoCase;
+using ini::IsHeader;
+using ini::IsItem;
+using ini::SectionName;
 
-std::string_view TrimView(std::string_view v) { return ascii::TrimView(v, kTrimSet); }
+std::string_view TrimView(std::string_view v) { return ini::TrimLine(v); }
 
 std::string UpperKey(std::string_view s) { return ascii::UpperCopy(s); }
-
-bool IsHeader(std::string_view line) {
-  return !line.empty() && line[0] == '[';
-}
-
-// The name of a header line: the text after "[" up to the first "]" (or
-// the end of the line), trimmed.
-std::string_view SectionName(std::string_view header) {
-  std::string_view rest = header.substr(1);
-  size_t close = rest.find(']');
-  if (close != std::string_view::npos) rest = rest.substr(0, close);
-  return TrimView(rest);
-}
-
-// True if line is an item line whose name (the text before the first "=",
-// trimmed) equals item ignoring case.
-bool IsItem(std::string_view line, std::string_view item) {
-  size_t eq = line.find('=');
-  return eq != std::string_view::npos &&
-         EqualNoCase(TrimView(line.substr(0, eq)), item);
-}
 
 // The number of line feeds in [p, end), eight bytes at a time: for each
 // byte that equals '\n' the XOR makes a zero byte, the expression below
@@ -63,8 +44,65 @@ size_t CountLineFeeds(const char* p, const char* end) {
   return count;
 }
 
-// The size of the blocks Write hands to the file.
-constexpr size_t kWriteBlock = 1 << 16;
+// Calls fn with each line of text, trimmed, until it returns false; false
+// then. A line runs up to and including its line feed (the last one may
+// have none).
+template <typename Fn>
+bool WalkLines(std::string_view text, Fn&& fn) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* next = lf ? lf + 1 : end;
+    if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return false;
+    p = next;
+  }
+  return true;
+}
+
+// The bytes of a text-mode write of each line and "\n", gathered into
+// blocks and written in byte mode: every line feed becomes a carriage
+// return and a line feed. Lines read from a file hold none inside, so only
+// the pair after each line is needed unless a line was set from a text
+// that holds one.
+class LineWriter {
+ public:
+  bool Open(const CString& fileName) {
+    block_.reserve(kBlock + 2);
+    return file_.Open(fileName, "wb+");
+  }
+  // False once a write failed (the new file is then discarded).
+  bool Put(std::string_view line, bool lineFeedsInside) {
+    if (lineFeedsInside) {
+      // Each line feed inside is written as the text-mode write writes it.
+      for (size_t lf; (lf = line.find('\n')) != std::string_view::npos;
+           line.remove_prefix(lf + 1)) {
+        block_ += line.substr(0, lf);
+        block_ += "\r\n";
+      }
+    }
+    block_ += line;
+    block_ += "\r\n";
+    if (block_.size() >= kBlock) {
+      ok_ = file_.WriteText(block_);
+      block_.clear();
+    }
+    return ok_;
+  }
+  // Writes what is left and commits; true if every write and the commit
+  // succeeded.
+  bool Close() {
+    if (!ok_) return false;
+    if (!block_.empty() && !file_.WriteText(block_)) return false;
+    return file_.Close();
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  CMyFileIO file_;
+  std::string block_;
+  bool ok_ = true;
+};
 
 // Runs body with the library's out-of-memory handler set aside, so that a
 // failed allocation arrives here as std::bad_alloc; reports it as this
@@ -117,17 +155,7 @@ void CIniFile::ForEachLine(Fn fn) const {
       if (!fn(line.View())) return;
     return;
   }
-  auto walk = [&](std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      const char* next = lf ? lf + 1 : end;
-      if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return false;
-      p = next;
-    }
-    return true;
-  };
+  auto walk = [&](std::string_view text) { return WalkLines(text, fn); };
   if (edit_ == nullptr) {
     walk(pending_);
     return;
@@ -187,39 +215,28 @@ CString CIniFile::GetValue(const CString& section, const CString& item) {
 
 CString CIniFile::GetValue(const CString& section, const CString& item,
                            const CString& defaultValue) {
-  std::string_view wantSection = section.View();
-  std::string_view wantItem = item.View();
+  CString value;
+  bool found = false;
+  LookUp(section, &item, 1, &value, &found);
+  lastValue_ = found ? value : defaultValue;
+  return lastValue_;
+}
+
+void CIniFile::GetValues(const CString& section, const CString* items,
+                         size_t count, CString* values) {
+  std::unique_ptr<bool[]> found(new bool[count]());
+  for (size_t i = 0; i < count; ++i) values[i].Empty();
+  LookUp(section, items, count, values, found.get());
+}
+
+void CIniFile::LookUp(const CString& section, const CString* items,
+                      size_t count, CString* values, bool* found) {
   // The first lookup walks a loaded text as it is; one that follows walks
   // the line records instead of cutting the text again.
   if (looked_) Index();
   looked_ = true;
-  bool inSection = false;
-  bool found = false;
-  ForEachLine([&](std::string_view t) {
-    if (t.empty() || t[0] == ';') return true;
-    if (!inSection) {
-      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
-        inSection = true;
-      return true;
-    }
-    if (IsHeader(t)) return false;
-    size_t eq = t.find('=');
-    if (eq == std::string_view::npos) {
-      // A line without "=" answers whatever item is asked.
-      lastValue_ = CString(TrimView(t));
-      found = true;
-      return false;
-    }
-    if (EqualNoCase(TrimView(t.substr(0, eq)), wantItem)) {
-      lastValue_ = CString(TrimView(t.substr(eq + 1)));
-      found = true;
-      return false;
-    }
-    return true;
-  });
-  if (found) return lastValue_;
-  lastValue_ = defaultValue;
-  return lastValue_;
+  IniLookup lookup(section.View(), items, count, values, found);
+  ForEachLine([&](std::string_view t) { return lookup.Take(t); });
 }
 
 bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
@@ -426,36 +443,19 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
 
 bool CIniFile::Write(const CString& fileName) {
   openedOwnFile_ = false;
-  // The bytes of a text-mode write of each line and "\n": every line feed
-  // becomes a carriage return and a line feed. Lines read from a file hold
-  // none inside, so only the pair after each line is needed unless a line
-  // was set from a text that holds one; the block is written in byte mode.
-  CMyFileIO file;
-  if (!file.Open(fileName, "wb+")) return false;
-  std::string block;
-  block.reserve(kWriteBlock + 2);
-  bool ok = true;
+  LineWriter out;
+  if (!out.Open(fileName)) return false;
   ForEachLine([&](std::string_view line) {
-    if (lineFeedInLine_) {
-      // A line set from a text that holds a line feed: each one inside it
-      // is written as the text-mode write writes it, too.
-      for (size_t lf; (lf = line.find('\n')) != std::string_view::npos;
-           line.remove_prefix(lf + 1)) {
-        block += line.substr(0, lf);
-        block += "\r\n";
-      }
-    }
-    block += line;
-    block += "\r\n";
-    if (block.size() >= kWriteBlock) {
-      ok = file.WriteText(block);  // a failure discards the new file
-      block.clear();
-    }
-    return ok;
+    return out.Put(line, lineFeedInLine_);
   });
-  if (!ok) return false;
-  if (!block.empty() && !file.WriteText(block)) return false;
-  return file.Close();
+  return out.Close();
+}
+
+bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
+  LineWriter out;
+  if (!out.Open(fileName)) return false;
+  WalkLines(text, [&](std::string_view line) { return out.Put(line, false); });
+  return out.Close();
 }
 
 bool CIniFile::AddLine(const CString& text) {

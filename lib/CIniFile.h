@@ -87,6 +87,10 @@ class CIniFile {
   CString GetValue(const CString& section, const CString& item);
   CString GetValue(const CString& section, const CString& item,
                    const CString& defaultValue);
+  // values[i] = GetValue(section, items[i]) for each of the count items,
+  // found in one walk of the lines.
+  void GetValues(const CString& section, const CString* items, size_t count,
+                 CString* values);
   bool SetValue(const CString& section, const CString& item,
                 const CString& value, bool allowDuplicate, bool saveNow);
   bool SetValue(const CString& text, bool allowDuplicate, bool saveNow);
@@ -102,6 +106,10 @@ class CIniFile {
   // Rewrites the file whole by safe replacement; true if every line and the
   // commit succeeded (the old file is unchanged otherwise).
   bool Write(const CString& fileName);
+  // Writes what Write writes for a model whose lines are those of text (cut
+  // at each line feed, each trimmed), without making the model: for a
+  // caller that lays out a whole new file. Same commit as Write.
+  static bool WriteText(const CString& fileName, std::string_view text);
   bool AddLine(const CString& text);
   bool IsModified() const { return modified_; }
   // True when Load met a NUL byte (dropped from its line): the model does
@@ -135,6 +143,9 @@ class CIniFile {
   // before, or line at is given new text.
   void NoteInsert(size_t before, std::string_view text);
   void NoteChange(size_t at, std::string_view text);
+  // The lookup of GetValue for count items at once (found all false).
+  void LookUp(const CString& section, const CString* items, size_t count,
+              CString* values, bool* found);
   // Calls fn with each line in order until it returns false.
   template <typename Fn>
   void ForEachLine(Fn fn) const;

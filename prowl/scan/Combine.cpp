@@ -1,5 +1,8 @@
 // Gathering the DrvInfo.ini files of all drivers into one combined file.
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -11,12 +14,11 @@
 
 namespace {
 
-// Whether the combined file may be laid out line by line instead of through
-// one CIniFile::SetValue call per item.
+// Whether the combined file may be laid out as one text of lines instead of
+// through one CIniFile::SetValue call per item, which looks for its section
+// and item again on every call.
 //
-// SetValue walks the whole model from the top on every call, which makes a
-// combine of thousands of drivers quadratic. On a model that starts empty its
-// sequence (seven header lines; "Main" with Path and Drivers; per driver one
+// On a model that starts empty the SetValue sequence (seven header lines; "Main" with Path and Drivers; per driver one
 // new section with eleven distinct keys) always produces: the header lines,
 // an empty line, "[Main]", the two items, then per driver an empty line,
 // "[name]" and its eleven items, each line trimmed. That holds as long as
@@ -47,41 +49,51 @@ int CProwl::CombineDriverInfo() {
   const std::vector<CString>& names = drivers.names;
   if (VerboseLevel < 4) Message("", 2);
 
-  // The model starts empty and replaces the old file only once it is
-  // complete, so a failed combine leaves the old file as it was.
-  CIniFile combined{CString()};
+  // The combined file replaces the old one only once it is complete, so a
+  // failed combine leaves the old file as it was. Laid out directly, it is
+  // one text of lines; a line feed in the root's path (or in a name) would
+  // make two lines of one, so such a combine takes the model's way too.
   const CString& mainSection = KeyWord(kMain);
-  const bool direct = CanLayOutDirectly(names);
-  std::vector<CString> lines;
+  const CString& assignment = KeyWord(kAssignment);
+  const bool direct = CanLayOutDirectly(names) &&
+                      DriverPath.Find("\n") < 0 && drivers.list.Find("\n") < 0;
+  std::optional<CIniFile> model;
+  std::string text;
+  auto addLine = [&text](std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) text += piece;
+    text += '\n';
+  };
   if (direct) {
     CString header[7];
     GetInfoFileHeader(Version, header);
-    lines.assign(header, header + 7);
-    lines.push_back("");
-    lines.push_back("[" + mainSection + "]");
-    lines.push_back(KeyWord(kPath) + KeyWord(kAssignment) + DriverPath);
-    lines.push_back(KeyWord(kDrivers) + KeyWord(kAssignment) + drivers.list);
+    for (const CString& line : header) addLine({line.View()});
+    addLine({});
+    addLine({"[", mainSection.View(), "]"});
+    addLine({KeyWord(kPath).View(), assignment.View(), DriverPath.View()});
+    addLine({KeyWord(kDrivers).View(), assignment.View(), drivers.list.View()});
   } else {
-    AddInfoFileHeader(combined, Version);
-    combined.SetValue(mainSection, KeyWord(kPath), DriverPath, false, false);
-    combined.SetValue(mainSection, KeyWord(kDrivers), drivers.list, false,
-                      false);
+    model.emplace(CString());
+    AddInfoFileHeader(*model, Version);
+    model->SetValue(mainSection, KeyWord(kPath), DriverPath, false, false);
+    model->SetValue(mainSection, KeyWord(kDrivers), drivers.list, false, false);
   }
 
   // PCIVenDevId stays behind; the other keys keep their order.
-  const CString keys[11] = {
+  constexpr size_t kKeys = 11;
+  const CString keys[kKeys] = {
       KeyWord(kInstallationMode),    KeyWord(kPath),
       KeyWord(kParameters),          KeyWord(kAutomaticallyReboots),
       KeyWord(kRebootRequired),      "Time Delay After",
       KeyWord(kOrderBefore),         KeyWord(kSupportedSystems),
       KeyWord(kUnsupportedSystems),  KeyWord(kSupportedLocales),
       KeyWord(kUnsupportedLocales)};
+  CString values[kKeys];
   int result = 0;
   for (const CString& name : names) {
     CString directory = DriverPath;
     directory.AppendPath(name);
     Message("", 4);
-    Message("Scanning driver " + directory, 2);
+    if (VerboseLevel >= 2) Message("Scanning driver " + directory, 2);
     Message("", 4);
     CString infoFile = directory;
     infoFile.AppendPath("DrvInfo.ini");
@@ -94,26 +106,26 @@ int CProwl::CombineDriverInfo() {
       continue;
     }
     if (!driver.FileExists()) continue;
-    Message("Reading driver information file " + infoFile, 3);
+    if (VerboseLevel >= 3) Message("Reading driver information file " + infoFile, 3);
+    driver.GetValues(KeyWord(kDriverInformation), keys, kKeys, values);
     if (direct) {
-      lines.push_back("");
-      lines.push_back("[" + name + "]");
-    }
-    for (const CString& key : keys) {
-      CString value = driver.GetValue(KeyWord(kDriverInformation), key);
-      if (direct)
-        lines.push_back(key + KeyWord(kAssignment) + value);
-      else
-        combined.SetValue(name, key, value, false, false);
+      addLine({});
+      addLine({"[", name.View(), "]"});
+      for (size_t i = 0; i < kKeys; ++i)
+        addLine({keys[i].View(), assignment.View(), values[i].View()});
+    } else {
+      for (size_t i = 0; i < kKeys; ++i)
+        model->SetValue(name, keys[i], values[i], false, false);
     }
   }
 
   // Without a name there is nothing to write to, as ever.
   if (result == 0 && !OutputFile.IsEmpty()) {
-    // AddLine trims each line as SetValue would have.
-    if (direct)
-      for (const CString& line : lines) combined.AddLine(line);
-    if (!combined.Write(OutputFile)) {
+    // Each line of the text is written trimmed, as SetValue would have
+    // stored it.
+    const bool written = direct ? CIniFile::WriteText(OutputFile, text)
+                                : model->Write(OutputFile);
+    if (!written) {
       Message("Error   Unable to write file: " + OutputFile + "\n", 1);
       result = 2;
     }

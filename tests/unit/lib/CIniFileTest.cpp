@@ -93,6 +93,33 @@ TEST(CIniFileTest, Lookups) {
   EXPECT_EQ(ini.GetValue("Missing", "a").Str(), "");
 }
 
+TEST(CIniFileTest, SeveralItemsLookedUpAtOnce) {
+  struct Case {
+    const char* section;
+    std::vector<CString> items;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"boot", {"path", "Key", "PATH"}, {"C:\\a=b", "", "C:\\a=b"}},
+      // The line without "=" answers every item not answered before it.
+      {"Shadow", {"Key", "x", ""}, {"hello", "hello", "hello"}},
+      {"Dup", {"k", "none", "K"}, {"first", "", "first"}},
+      {"", {"top", "e"}, {"", "empty"}},
+      {"Missing", {"a", "b"}, {"", ""}},
+      {"Empty", {"x"}, {""}},
+  };
+  TempDir dir;
+  WriteFile(dir / "a.ini", Crlf(kSample));
+  CIniFile ini(Win(dir / "a.ini"));
+  for (const Case& c : cases) {
+    // Whatever the values held before is replaced.
+    std::vector<CString> values(c.items.size(), CString("stale"));
+    ini.GetValues(c.section, c.items.data(), c.items.size(), values.data());
+    for (size_t i = 0; i < values.size(); ++i)
+      EXPECT_EQ(values[i].Str(), c.values[i]) << c.section << "/" << i;
+  }
+}
+
 TEST(CIniFileTest, MissingFileGivesEmptyModel) {
   TempDir dir;
   CIniFile ini(Win(dir / "none.ini"));

@@ -55,20 +55,24 @@ std::string Reference(const TempDir& t, const CString& root) {
   return ReadFile(out);
 }
 
-// Writes one driver per name, each with values of its own, and compares
-// the combine with the reference. The names in withoutFile get a directory
-// but no information file.
+// Writes one driver per name, each with values of its own (or the text of
+// files[i] for the ith name, when given), and compares the combine with
+// the reference. The names in withoutFile get a directory but no
+// information file.
 void Check(const std::vector<std::string>& names,
-           const std::vector<std::string>& withoutFile = {}) {
+           const std::vector<std::string>& withoutFile = {},
+           const std::vector<std::string>& files = {}) {
   TempDir t;
   int n = 0;
   for (const std::string& name : names) {
     ++n;
     std::string id = std::to_string(n);
     WriteFile(t / ("Drivers/" + name + "/DrvInfo.ini"),
-              "[Driver Information]\nInstallation Mode = Mode" + id +
-                  "\nPath = P" + id + "\nSupported Systems = S" + id +
-                  "\nUnsupported Locales = L" + id + "\n");
+              size_t(n) <= files.size()
+                  ? files[size_t(n) - 1]
+                  : "[Driver Information]\nInstallation Mode = Mode" + id +
+                        "\nPath = P" + id + "\nSupported Systems = S" + id +
+                        "\nUnsupported Locales = L" + id + "\n");
   }
   for (const std::string& name : withoutFile) MakeDirs(t / ("Drivers/" + name));
   MakeDirs(t / "Drivers/NoFile");
@@ -146,6 +150,44 @@ TEST(CombineEquivalence, GeneratedNameSets) {
     }
     SCOPED_TRACE(trial);
     Check(with, without);
+  }
+}
+
+// Driver files made of lines that touch every rule of a lookup: the
+// section twice and in other cases, keys in other cases and with blanks,
+// keys given twice, lines without "=", comments, keys before the section,
+// the next section, CR LF and lone CR line ends, NUL bytes and a Ctrl-Z.
+TEST(CombineEquivalence, GeneratedDriverFiles) {
+  const char* const lines[] = {
+      "[Driver Information]", "[driver information]", " [ DRIVER INFORMATION ] ",
+      "[Other]", "[Driver Information", "Path = p1", "path=p2", "PATH = p3 ",
+      "Installation Mode = Textmode", "  Parameters =  /q  ", "Order Before=x=y",
+      "Reboot Required", "; Path = commented", "Time Delay After = 5",
+      "Supported Systems = All", "Unsupported Locales = 0409", "",
+      "Supported Locales", "Automatically Reboots = Yes", "Unsupported Systems =",
+      "Pa\0th = nul", "x\r", "\x1A", "Supported Locales = 0407,0409"};
+  const size_t count = sizeof(lines) / sizeof(lines[0]);
+  uint32_t seed = 4242;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 8) % n);
+  };
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<std::string> names, files;
+    for (int d = 0; d < 4; ++d) {
+      names.push_back("Drv" + std::to_string(d));
+      std::string file;
+      const size_t n = next(14);
+      for (size_t i = 0; i < n; ++i) {
+        // Most files open with the section, so that their keys count.
+        std::string line = i == 0 && next(4) != 0 ? "[Driver Information]"
+                                                  : lines[next(count)];
+        file += line + (next(3) == 0 ? "\n" : "\r\n");
+      }
+      files.push_back(file);
+    }
+    SCOPED_TRACE(trial);
+    Check(names, {}, files);
   }
 }
 
