@@ -28,6 +28,9 @@
 #   CAMPAIGN_SOURCE   source tree to build and take seeds from (default this
 #                     repository; a snapshot lets the campaign run while the
 #                     repository changes)
+#   CAMPAIGN_BUILDS   where build-plain/ and build-asan/ go (default the
+#                     campaign directory); two campaigns on one corpus from
+#                     different sources each need their own
 #
 # Layout of the campaign directory: build-plain/, build-asan/ (the two
 # builds), corpus/<target>/ (grows from the seeds in fuzz/corpus/<target>/),
@@ -50,6 +53,7 @@ case "$DIR/" in
   "$ROOT"/*) echo "CAMPAIGN_DIR must lie outside the repository" >&2; exit 2 ;;
 esac
 mkdir -p "$DIR/corpus" "$DIR/artifacts" "$DIR/logs" "$DIR/totals"
+BUILDS=${CAMPAIGN_BUILDS:-$DIR}
 
 if [ $# -gt 0 ]; then
   TARGETS="$*"
@@ -59,7 +63,7 @@ fi
 GENERATOR=""
 if command -v ninja > /dev/null; then GENERATOR="-G Ninja"; fi
 JOBS=$(nproc)
-[ "$JOBS" -gt 8 ] && JOBS=8
+[ "$JOBS" -gt 4 ] && JOBS=4
 
 # build <dir> <sanitize ON|OFF>
 build() {
@@ -84,7 +88,7 @@ forks_of() {
 }
 
 fuzz_target() {
-  local t=$1 exe="$DIR/build-plain/fuzz/$1" corpus="$DIR/corpus/$1"
+  local t=$1 exe="$BUILDS/build-plain/fuzz/$1" corpus="$DIR/corpus/$1"
   local log="$DIR/logs/$t.fuzz.log" forks
   forks=$(forks_of "$t")
   mkdir -p "$corpus" "$ROOT/fuzz/corpus/$t"
@@ -110,7 +114,7 @@ fuzz_target() {
 }
 
 replay_target() {
-  local t=$1 exe="$DIR/build-asan/fuzz/$1" corpus="$DIR/corpus/$1"
+  local t=$1 exe="$BUILDS/build-asan/fuzz/$1" corpus="$DIR/corpus/$1"
   mkdir -p "$corpus"
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -144,7 +148,7 @@ table() {
 }
 
 speed_target() {
-  local t=$1 exe="$DIR/build-plain/fuzz/$1" work
+  local t=$1 exe="$BUILDS/build-plain/fuzz/$1" work
   work=$(mktemp -d)
   local log="$DIR/logs/$t.speed.log" cpu from=""
   # From the campaign's corpus (read, not written) when it has one: the
@@ -163,15 +167,15 @@ speed_target() {
 
 case "$MODE" in
   speed)
-    build "$DIR/build-plain" OFF
+    build "$BUILDS/build-plain" OFF
     printf '%-22s %12s %10s %12s\n' target execs cpu-s exec/cpu-s
     for t in $TARGETS; do speed_target "$t"; done
     exit 0
     ;;
   run)
     echo "-- building in $DIR"
-    build "$DIR/build-plain" OFF
-    build "$DIR/build-asan" ON
+    build "$BUILDS/build-plain" OFF
+    build "$BUILDS/build-asan" ON
     echo "-- fuzzing each target for ${SECONDS_EACH}s"
     for t in $TARGETS; do fuzz_target "$t" & done
     wait
@@ -181,7 +185,7 @@ case "$MODE" in
     table
     ;;
   replay)
-    build "$DIR/build-asan" ON
+    build "$BUILDS/build-asan" ON
     for t in $TARGETS; do replay_target "$t" & done
     wait
     table
