@@ -22,6 +22,13 @@
     }                                                                     \
   } while (0)
 
+// Marks a function of a harness's own checks: it is the bench, not code
+// under test, so it is left out of the coverage instrumentation (as the
+// memory disk is) and the fuzzer neither spends its time tracing its loops
+// over every byte and record nor steers by its branches. Product code it
+// calls keeps its instrumentation.
+#define FUZZ_BENCH __attribute__((no_sanitize("coverage"), noinline))
+
 namespace fuzz_support {
 
 struct MemoryDisk {

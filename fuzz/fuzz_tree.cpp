@@ -37,6 +37,7 @@ class Input {
   unsigned Next() { return pos_ < size_ ? data_[pos_++] : 0; }
   unsigned Pick(unsigned n) { return Next() % n; }
   bool Done() const { return pos_ >= size_; }
+  size_t Used() const { return pos_; }
 
  private:
   const uint8_t* data_;
@@ -108,6 +109,14 @@ std::string RawBytes(Input& in) {
   return bytes;
 }
 
+// The most input bytes Build reads: one for the old set, then per entry at
+// most 39 (kind 1, parent 1, raw name 1 + 1 + 6, and the largest content,
+// a txtsetup.oem: 5 + 3 components of 8). Bytes past this are never read,
+// so fuzz_tree.options sets -max_len to it: longer inputs only add dead
+// bytes for the mutations to spend themselves on.
+constexpr size_t kEntries = 48;
+constexpr size_t kMostInputUsed = 1 + kEntries * 39;
+
 // Builds the tree: the fixed frame, then entries made as the input says.
 void Build(Tree& tree, Input& in) {
   tree.AddDirectories("/outside/dir");
@@ -122,7 +131,7 @@ void Build(Tree& tree, Input& in) {
     textmode.push_back(kTextmode);
   }
   std::string lastFile;
-  for (int op = 0; op < 48 && !in.Done(); ++op) {
+  for (size_t op = 0; op < kEntries && !in.Done(); ++op) {
     unsigned b = in.Next();
     bool old = !textmode.empty() && (b & 0x80) != 0;
     std::vector<std::string>& dirs = old ? textmode : drivers;
@@ -180,6 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tree& tree = fuzz_support::FreshDisk();
   Input in(data, size);
   Build(tree, in);
+  // The bound -max_len relies on.
+  FUZZ_CHECK(in.Used() <= kMostInputUsed);
 
   const std::string drivers = "\\work\\$OEM$\\Drivers";
   struct Step {

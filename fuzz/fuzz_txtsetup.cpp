@@ -24,14 +24,14 @@ namespace {
 constexpr int kQueries = 16;
 constexpr int kRemovals = 3;
 
-size_t DistinctFileKeys(const CTxtSetup& m) {
+FUZZ_BENCH size_t DistinctFileKeys(const CTxtSetup& m) {
   std::unordered_set<std::string> keys;
   for (const auto& r : m.Files.Records()) keys.insert(r.Key.Str());
   return keys.size();
 }
 
 // True if every line of text holds an even number of double quotes.
-bool BalancedQuotes(const std::string& text) {
+FUZZ_BENCH bool BalancedQuotes(const std::string& text) {
   bool open = false;
   for (char c : text) {
     if (c == '"') open = !open;
@@ -40,7 +40,32 @@ bool BalancedQuotes(const std::string& text) {
   return !open;
 }
 
-void CheckInvariants(const CTxtSetup& m) {
+FUZZ_BENCH // True if no key is given twice among the [scsi] and [computer] records.
+FUZZ_BENCH bool DistinctComponentKeys(const CTxtSetup& m) {
+  std::vector<std::string> keys;
+  for (const auto& r : m.Scsi.Records()) keys.push_back(r.Key.Str());
+  for (const auto& r : m.Computer.Records()) keys.push_back(r.Key.Str());
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+// The number of file records of key.
+FUZZ_BENCH int OwnedFiles(const CTxtSetup& m, const CString& key) {
+  int owned = 0;
+  for (const auto& r : m.Files.Records()) owned += r.Key == key ? 1 : 0;
+  return owned;
+}
+
+// True if no record of [Files] or [HardwareIds] has key.
+FUZZ_BENCH bool NoRecordOf(const CTxtSetup& m, const CString& key) {
+  for (const auto& r : m.Files.Records())
+    if (r.Key == key) return false;
+  for (const auto& r : m.HardwareIds.Records())
+    if (r.Key == key) return false;
+  return true;
+}
+
+FUZZ_BENCH void CheckInvariants(const CTxtSetup& m) {
   // The tags the file records use, gathered once: one pass, not one per disk.
   std::unordered_set<std::string> used;
   for (const auto& r : m.Files.Records()) used.insert(r.Disk.Str());
@@ -91,24 +116,11 @@ void RoundTrip(CTxtSetup& model) {
   // every group of that key write all its files again, so the file grows
   // with each generation; only distinct keys must settle.
   const CTxtSetup& first = *reads[0];
-  std::vector<std::string> componentKeys;
-  for (unsigned i = 0; i < first.Scsi.GetCount(); ++i) {
-    CString k;
-    first.Scsi.GetKey(int(i), k);
-    componentKeys.push_back(k.Str());
-  }
-  for (unsigned i = 0; i < first.Computer.GetCount(); ++i) {
-    CString k;
-    first.Computer.GetKey(int(i), k);
-    componentKeys.push_back(k.Str());
-  }
-  std::sort(componentKeys.begin(), componentKeys.end());
-  bool distinct =
-      std::adjacent_find(componentKeys.begin(), componentKeys.end()) == componentKeys.end();
   // Double quotes group text, so a line holding an odd number of them
   // (a key such as B") swallows the " = " the writer puts after its key and
   // reads back as another key: such a file cannot settle either.
-  if (distinct && BalancedQuotes(generations[0])) FUZZ_CHECK(settled);
+  if (DistinctComponentKeys(first) && BalancedQuotes(generations[0]))
+    FUZZ_CHECK(settled);
 
   // The written file is a txtsetup.oem whose components survive a read
   // (when generation 1 settled at once, it is generation 0 again).
@@ -128,7 +140,10 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
   CheckInvariants(model);
   model.Merge(CString(written.c_str()));
   CheckInvariants(model);
-  WriteModel(model, fuzz_support::ScratchFile("merged.oem"));
+  // The writer on the merged model. Only its text is made: turning a text
+  // into file bytes and writing them is the same code for every model, and
+  // the write of gen0.oem above already ran it for this input.
+  (void)model.FormatText();
 
   // Queries.
   CString keys, descriptions, lines;
@@ -167,18 +182,16 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
     int index = int(data[size ? size_t(removal) % size : 0]) % before;
     CString key;
     FUZZ_CHECK(model.Files.GetKey(index, key));
-    int owned = 0;
-    for (const auto& r : model.Files.Records()) owned += r.Key == key ? 1 : 0;
+    int owned = OwnedFiles(model, key);
     FUZZ_CHECK(model.RemoveDriver(index));
     FUZZ_CHECK(model.GetFileCount() == before - owned);
-    for (const auto& r : model.Files.Records()) FUZZ_CHECK(!(r.Key == key));
-    for (const auto& r : model.HardwareIds.Records()) FUZZ_CHECK(!(r.Key == key));
+    FUZZ_CHECK(NoRecordOf(model, key));
     --keysLeft;
     CheckInvariants(model);
   }
   FUZZ_CHECK((model.GetFileCount() == 0) == (keysLeft == 0));
   FUZZ_CHECK(!model.RemoveDriver(model.GetFileCount()));
-  WriteModel(model, fuzz_support::ScratchFile("emptied.oem"));
+  (void)model.FormatText();  // the writer on what the removals left
 }
 
 }  // namespace
