@@ -11,9 +11,9 @@
 #   replay  replay every corpus under the sanitizers, print the table
 #   table   print the table of what the campaign reached so far
 #   speed   build the coverage-only form and measure each target alone,
-#           one after the other, from the seeds and the campaign's corpus:
-#           executions per second of CPU time (user + system), so that a
-#           busy machine does not hide a slow target
+#           one after the other, from its seeds and then from the seeds and
+#           the campaign's corpus: executions per second of CPU time (user +
+#           system), so that a busy machine does not hide a slow target
 #
 # Environment:
 #   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
@@ -147,28 +147,40 @@ table() {
   echo "inputs kept in $DIR/artifacts: $kept (oom/timeout/crash counts as a/b/c)"
 }
 
-speed_target() {
-  local t=$1 exe="$BUILDS/build-plain/fuzz/$1" work
+# One timed run: speed_run <target> <log> <corpus dir...>; prints the
+# executions, the CPU seconds and the executions per CPU second.
+speed_run() {
+  local t=$1 log=$2 exe="$BUILDS/build-plain/fuzz/$1" work cpu execs
+  shift 2
   work=$(mktemp -d)
-  local log="$DIR/logs/$t.speed.log" cpu from=""
-  # From the campaign's corpus (read, not written) when it has one: the
-  # speed of a campaign under way rather than of its first minutes.
-  if [ -d "$DIR/corpus/$t" ]; then from="$DIR/corpus/$t"; fi
   TIMEFORMAT='%U %S'
   { time "$exe" -max_total_time="${CAMPAIGN_SPEED_SECONDS:-20}" -max_len=8192 $(target_options "$t") \
-      -print_final_stats=1 "$work" "$ROOT/fuzz/corpus/$t" $from >"$log" 2>&1 ; } 2>"$work.cpu" || true
+      -print_final_stats=1 "$work" "$@" >"$log" 2>&1 ; } 2>"$work.cpu" || true
   cpu=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work.cpu")
-  local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  printf '%-22s %12s %10s %12s\n' "$t" "${execs:-0}" "$((cpu / 1000))" \
+  printf '%12s %8s %12s' "${execs:-0}" "$((cpu / 1000))" \
     "$(( ${execs:-0} * 1000 / (cpu > 0 ? cpu : 1) ))"
   rm -rf "$work" "$work.cpu"
+}
+
+# A target from its seeds alone, then also from the campaign's corpus (read,
+# not written) when it has one: the speed of a campaign under way rather
+# than of its first minutes.
+speed_target() {
+  local t=$1
+  printf '%-22s' "$t"
+  speed_run "$t" "$DIR/logs/$t.speed.log" "$ROOT/fuzz/corpus/$t"
+  if [ -d "$DIR/corpus/$t" ]; then
+    speed_run "$t" "$DIR/logs/$t.speed-corpus.log" "$ROOT/fuzz/corpus/$t" "$DIR/corpus/$t"
+  fi
+  echo
 }
 
 case "$MODE" in
   speed)
     build "$BUILDS/build-plain" OFF
-    printf '%-22s %12s %10s %12s\n' target execs cpu-s exec/cpu-s
+    printf '%-22s%12s %8s %12s%12s %8s %12s\n' target "seeds: execs" cpu-s exec/cpu-s \
+      "corpus: execs" cpu-s exec/cpu-s
     for t in $TARGETS; do speed_target "$t"; done
     exit 0
     ;;
