@@ -158,7 +158,7 @@ speed_run() {
       -print_final_stats=1 "$work" "$@" >"$log" 2>&1 ; } 2>"$work.cpu" || true
   cpu=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work.cpu")
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  printf '%12s %8s %12s' "${execs:-0}" "$((cpu / 1000))" \
+  printf ' %12s %8s %12s' "${execs:-0}" "$((cpu / 1000))" \
     "$(( ${execs:-0} * 1000 / (cpu > 0 ? cpu : 1) ))"
   rm -rf "$work" "$work.cpu"
 }
@@ -179,8 +179,8 @@ speed_target() {
 case "$MODE" in
   speed)
     build "$BUILDS/build-plain" OFF
-    printf '%-22s%12s %8s %12s%12s %8s %12s\n' target "seeds: execs" cpu-s exec/cpu-s \
-      "corpus: execs" cpu-s exec/cpu-s
+    printf '%-22s %12s %8s %12s %12s %8s %12s\n' target "seeds: execs" cpu-s \
+      exec/cpu-s "corpus: execs" cpu-s exec/cpu-s
     for t in $TARGETS; do speed_target "$t"; done
     exit 0
     ;;
