@@ -83,6 +83,14 @@ bool CMyFileIO::ReadAll(std::string& text) {
   return ok;
 }
 
+bool CMyFileIO::ReadMore(std::string& text) {
+  if (!open_ || eof_) return false;
+  if (stream_->ReadMore(text)) return true;
+  eof_ = true;
+  if (stream_->Failed()) readFailed_ = true;
+  return false;
+}
+
 bool CMyFileIO::IsEof() const { return open_ ? eof_ : true; }
 
 bool CMyFileIO::Write(const CString& text) {

@@ -41,6 +41,10 @@ class CMyFileIO {
   // bytes included; false if a read failed (text then holds what came
   // before the failure).
   bool ReadAll(std::string& text);
+  // Appends the next piece of the file (one buffer fill, converted as
+  // ReadAll converts) to text; false once nothing is left or a read failed
+  // (ReadFailed tells). For a reader that walks a file without holding it.
+  bool ReadMore(std::string& text);
   bool Write(const CString& text);
   // Writes text as it is, for callers that gather many lines into one block.
   bool WriteText(std::string_view text);

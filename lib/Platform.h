@@ -177,6 +177,14 @@ class File {
   // (text mode: CR LF gives LF, a Ctrl-Z ends the text). False on a read
   // error (Failed() is then true); text then holds what was read before it.
   bool ReadRest(std::string& text);
+  // Appends the next bytes of the file to text (as much as one read of the
+  // stream's buffer takes), converted as ReadRest converts them; in text
+  // mode a CR that ends those bytes is held back until the byte after it is
+  // known. False when nothing is left: at the end, after a Ctrl-Z in text
+  // mode, or on a read error (Failed() tells). For a reader that walks a
+  // file in pieces without holding it; a stream read this way is read only
+  // this way.
+  bool ReadMore(std::string& text);
   // Writes data; false on any failure (and every later Close fails too).
   bool Write(std::string_view data);
   // Closes the stream; for a write mode, commits the replacement. True only

@@ -129,6 +129,40 @@ bool Reader::ReadRest(std::string& out) {
   }
 }
 
+bool Reader::ReadMore(std::string& out) {
+  if (pos_ == end_ && !Fill()) {
+    // The file ends after a held CR: it stays (unless a read failed).
+    if (!heldCr_ || failed_) return false;
+    heldCr_ = false;
+    out += '\r';
+    return true;
+  }
+  const char* data = buf_.get() + pos_;
+  const size_t size = end_ - pos_;
+  pos_ = end_;
+  if (!text_) {
+    out.append(data, size);
+    return true;
+  }
+  // The held CR is converted together with the bytes that follow it.
+  const size_t from = out.size();
+  if (heldCr_) out += '\r';
+  heldCr_ = false;
+  const void* z = std::memchr(data, kCtrlZ, size);
+  out.append(data, z ? size_t(static_cast<const char*>(z) - data) : size);
+  out.resize(from + ConvertLineEnds(out.data() + from, out.size() - from));
+  if (z != nullptr) {
+    ended_ = true;  // a CR before the Ctrl-Z stays
+    pos_ = end_ = 0;
+    return true;
+  }
+  if (out.size() > from && out.back() == '\r') {
+    out.pop_back();
+    heldCr_ = true;
+  }
+  return true;
+}
+
 size_t ConvertLineEnds(char* data, size_t size) {
   char* const end = data + size;
   char* out = static_cast<char*>(std::memchr(data, '\r', size));

@@ -60,6 +60,9 @@ class Reader {
   Reader(ByteSource& source, bool text);
   int ReadChar();
   bool ReadRest(std::string& out);
+  // One buffer fill appended to out, converted as ReadRest converts; in
+  // text mode a CR at its end waits for the next fill. False at the end.
+  bool ReadMore(std::string& out);
   bool failed() const { return failed_; }
 
  private:
@@ -69,6 +72,7 @@ class Reader {
   bool text_;
   bool ended_ = false;
   bool failed_ = false;
+  bool heldCr_ = false;  // ReadMore: a CR whose next byte is not read yet
   // Not zero-filled: a file opened for a short read costs no clearing.
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;

@@ -417,6 +417,12 @@ bool File::ReadRest(std::string& text) {
   return f.reader->ReadRest(text);
 }
 
+bool File::ReadMore(std::string& text) {
+  Impl& f = *impl_;
+  if (!f.open || !f.reader) return false;
+  return f.reader->ReadMore(text);
+}
+
 bool File::Write(std::string_view data) {
   Impl& f = *impl_;
   if (!f.open || !f.writer) return false;

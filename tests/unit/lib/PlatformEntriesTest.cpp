@@ -90,6 +90,19 @@ std::string ReadMixed(const std::string& path, const char* mode, int first) {
   return text;
 }
 
+// Reads path whole with ReadMore, piece by piece.
+std::string ReadInPieces(const std::string& path, const char* mode) {
+  auto f = platform::File::Open(path, mode);
+  if (!f) return "<not opened>";
+  std::string text;
+  while (f->ReadMore(text)) {
+  }
+  EXPECT_FALSE(f->Failed());
+  EXPECT_FALSE(f->ReadMore(text));  // the end stays the end
+  EXPECT_TRUE(f->Close());
+  return text;
+}
+
 TEST(PlatformEntriesTest, ReadRestConvertsAsReadChar) {
   ts::TempDir dir;
   const std::string kBinary("a\r\nb\x1a\x00z", 7);
@@ -118,7 +131,11 @@ TEST(PlatformEntriesTest, ReadRestConvertsAsReadChar) {
     ts::WriteFile(dir / "t", c.bytes);
     EXPECT_EQ(ReadMixed(P(dir / "t"), c.mode, c.first), c.text)
         << c.mode << " " << c.first << " " << c.bytes;
-    // The same bytes in memory convert to the same text.
+    // Read in pieces, and the same bytes in memory, they convert to the
+    // same text.
+    if (c.first == 0) {
+      EXPECT_EQ(ReadInPieces(P(dir / "t"), c.mode), c.text) << c.bytes;
+    }
     if (c.mode[1] == '\0' && c.first == 0) {
       std::string text = c.bytes;
       platform::TextFromBytes(text);
@@ -141,12 +158,19 @@ TEST(PlatformEntriesTest, ReadRestAcrossBufferBoundaries) {
   expected += "\nz\r";
   EXPECT_EQ(ReadMixed(P(dir / "big"), "r", 0), expected);
   EXPECT_EQ(ReadMixed(P(dir / "big"), "rb", 0), bytes);
+  EXPECT_EQ(ReadInPieces(P(dir / "big"), "r"), expected);
+  EXPECT_EQ(ReadInPieces(P(dir / "big"), "rb"), bytes);
 
   // A CR that ends one read, with a Ctrl-Z or a lone byte starting the next.
   ts::WriteFile(dir / "cr", std::string(65535, 'x') + "\r\x1a\r\n");
   EXPECT_EQ(ReadMixed(P(dir / "cr"), "r", 0), std::string(65535, 'x') + "\r");
+  EXPECT_EQ(ReadInPieces(P(dir / "cr"), "r"), std::string(65535, 'x') + "\r");
   ts::WriteFile(dir / "cr2", std::string(65535, 'x') + "\rq\r\n");
   EXPECT_EQ(ReadMixed(P(dir / "cr2"), "r", 0), std::string(65535, 'x') + "\rq\n");
+  EXPECT_EQ(ReadInPieces(P(dir / "cr2"), "r"), std::string(65535, 'x') + "\rq\n");
+  // A CR that ends one read and the file.
+  ts::WriteFile(dir / "cr3", std::string(65535, 'x') + "\r");
+  EXPECT_EQ(ReadInPieces(P(dir / "cr3"), "r"), std::string(65535, 'x') + "\r");
 }
 
 TEST(PlatformEntriesTest, OpenDirectoryWorksByName) {
