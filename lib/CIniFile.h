@@ -106,6 +106,14 @@ class CIniFile {
   // Rewrites the file whole by safe replacement; true if every line and the
   // commit succeeded (the old file is unchanged otherwise).
   bool Write(const CString& fileName);
+  // What GetValue(section, item) gives on the model of fileName, found
+  // while the file is read piece by piece, none of it held: value, and the
+  // status a Load of the file gives (never kNoMemory; value is empty unless
+  // kLoaded). The file is read to its end (or to a Ctrl-Z, as a text read
+  // stops there) after the answer too, so that a read error anywhere is
+  // one, as for Load.
+  static LoadStatus LookUpFile(const CString& fileName, const CString& section,
+                               const CString& item, CString& value);
   // Writes what Write writes for a model whose lines are those of text (cut
   // at each line feed, each trimmed), without making the model: for a
   // caller that lays out a whole new file. Same commit as Write.

@@ -145,23 +145,20 @@ int CQuillet::ReadMode() {
 
   int result = 0;
   if (ok) {
-    CIniFile ini(FileName);
-    const CIniFile::LoadStatus status = ini.GetLoadStatus();
-    if (status == CIniFile::LoadStatus::kNoMemory) {
-      // Nothing is saved: the batch file stays as it was.
-      batch.Abandon();
-      return kOutOfMemory;
-    }
+    // The value is looked up while the file is read, none of it held.
+    CString value;
+    const CIniFile::LoadStatus status =
+        CIniFile::LookUpFile(FileName, Section, Item, value);
     if (status == CIniFile::LoadStatus::kReadError) {
       // A value read from part of the file could be the wrong one: the
       // batch file keeps its header only.
       result = ReadError();
-    } else if (!ini.FileExists()) {
+    } else if (status == CIniFile::LoadStatus::kMissing &&
+               !CMyFileIO::FileExists(FileName)) {
       // The batch file keeps its header; the caller sees exit code 5.
       PrintLine("File not found:  " + FileName);
       result = kNotFound;
     } else {
-      CString value = ini.GetValue(Section, Item);
       ok = batch.WriteLine("Set " + Variable + "=" + EscapeBatchValue(value)) &&
            batch.WriteNewLine();
     }
