@@ -25,41 +25,6 @@ std::string_view TrimView(std::string_view v) { return ini::TrimLine(v); }
 
 std::string UpperKey(std::string_view s) { return ascii::UpperCopy(s); }
 
-// The number of line feeds in [p, end), eight bytes at a time: for each
-// byte that equals '\n' the XOR makes a zero byte, the expression below
-// sets exactly the top bit of each zero byte, and the multiplication sums
-// those bits into the top byte.
-size_t CountLineFeeds(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  size_t count = 0;
-  for (; end - p >= 8; p += 8) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    x ^= kOnes * '\n';
-    const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += size_t(((zeros >> 7) * kOnes) >> 56);
-  }
-  for (; p < end; ++p) count += *p == '\n';
-  return count;
-}
-
-// Calls fn with each line of text, trimmed, until it returns false; false
-// then. A line runs up to and including its line feed (the last one may
-// have none).
-template <typename Fn>
-bool WalkLines(std::string_view text, Fn&& fn) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* next = lf ? lf + 1 : end;
-    if (!fn(TrimView(std::string_view(p, size_t(next - p))))) return false;
-    p = next;
-  }
-  return true;
-}
-
 // The bytes of a text-mode write of each line and "\n", gathered into
 // blocks and written in byte mode: every line feed becomes a carriage
 // return and a line feed. Lines read from a file hold none inside, so only
@@ -87,6 +52,18 @@ class LineWriter {
       ok_ = file_.WriteText(block_);
       block_.clear();
     }
+    return ok_;
+  }
+  // Writes bytes already in the written form as they are; those that end
+  // the text without a line feed get the CR LF of their last line.
+  bool PutBytes(std::string_view bytes, bool endOfText) {
+    if (bytes.empty() || !ok_) return ok_;
+    if (!block_.empty()) {
+      ok_ = file_.WriteText(block_);
+      block_.clear();
+    }
+    if (ok_) ok_ = file_.WriteText(bytes);
+    if (endOfText && bytes.back() != '\n') block_ += "\r\n";
     return ok_;
   }
   // Writes what is left and commits; true if every write and the commit
@@ -130,10 +107,10 @@ CIniFile::CIniFile(const CString& fileName) : fileName_(fileName) {
 
 CIniFile::CIniFile(const CString& fileName, NewFile) : fileName_(fileName) {}
 
-CIniFile::CIniFile(const CString& fileName, ReadText, std::string text)
+CIniFile::CIniFile(const CString& fileName, ReadBytes, std::string bytes)
     : fileName_(fileName) {
   openedOwnFile_ = true;
-  LoadText(std::make_unique<std::string>(std::move(text)));
+  LoadBytes(std::make_unique<std::string>(std::move(bytes)));
 }
 
 // A model discarded while an exception (an exhausted memory) ends the run
@@ -155,12 +132,14 @@ void CIniFile::ForEachLine(Fn fn) const {
       if (!fn(line.View())) return;
     return;
   }
-  auto walk = [&](std::string_view text) { return WalkLines(text, fn); };
+  auto walk = [&](std::string_view text) {
+    return ini::WalkLines(text, fn, writtenForm_);
+  };
   if (edit_ == nullptr) {
     walk(pending_);
     return;
   }
-  if (walk(pending_.substr(0, editFrom_)) && walk(*edit_))
+  if (walk(pending_.substr(0, editFrom_)) && ini::WalkLines(*edit_, fn))
     walk(pending_.substr(editTo_));
 }
 
@@ -199,13 +178,17 @@ void CIniFile::NoteChange(size_t at, std::string_view text) {
 }
 
 void CIniFile::Index() const {
-  if (pending_.empty()) return;
+  if (pending_.empty()) {
+    writtenForm_ = false;  // an empty text: the records are the lines
+    return;
+  }
   // The records were reserved by Load: this allocates nothing.
   ForEachLine([&](std::string_view line) {
     lines_.push_back(Line{line.data(), line.size(), -1});
     return true;
   });
   pending_ = {};
+  writtenForm_ = false;
   edit_ = nullptr;
 }
 
@@ -263,11 +246,11 @@ int CIniFile::SetValueInText(const CString& section, const CString& item,
   const char* const base = pending_.data();
   const char* const end = base + pending_.size();
   for (const char* p = base; p < end && !placed;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* next = lf ? lf + 1 : end;
-    const std::string_view t = TrimView(std::string_view(p, size_t(next - p)));
-    const size_t start = size_t(p - base), after = size_t(next - base);
-    p = next;
+    // Until the section's header only headers need a look.
+    if (!inSection && (p = ini::NextHeaderLine(p, end)) == end) break;
+    const size_t start = size_t(p - base);
+    const std::string_view t = ini::TakeLine(p, end, writtenForm_);
+    const size_t after = size_t(p - base);
     if (t.empty()) continue;
     if (!inSection) {
       if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
@@ -421,14 +404,33 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
     hadNul_ = true;
     text->erase(std::remove(text->begin(), text->end(), '\0'), text->end());
   }
-  // Each line is stored trimmed, as a view into the text, once a caller
-  // needs the records; they are reserved here.
   Index();
-  const size_t count =
-      CountLineFeeds(text->data(), text->data() + text->size()) + 1;
+  const size_t lineFeeds =
+      ini::CountLineFeeds(text->data(), text->data() + text->size());
+  return Keep(std::move(text), lineFeeds, false);
+}
+
+bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
+  // A text read ends at the first Ctrl-Z.
+  const size_t z = bytes->find('\x1A');
+  if (z != std::string::npos) bytes->resize(z);
+  size_t lineFeeds = 0;
+  Index();
+  if (bytes->find('\0') == std::string::npos &&
+      ini::IsWrittenForm(*bytes, lineFeeds))
+    return Keep(std::move(bytes), lineFeeds, true);
+  CMyFileIO::TextFromBytes(*bytes);
+  return LoadText(std::move(bytes));
+}
+
+bool CIniFile::Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
+                    bool writtenForm) {
+  // Each line is stored as a view into the text once a caller needs the
+  // records; they are reserved here.
   std::string_view view(*text);
   if (!ReportingAllocation([&] {
-        lines_.reserve(lines_.size() + count + 4);  // and an edit's lines
+        // and an edit's lines
+        lines_.reserve(lines_.size() + lineFeeds + 1 + 4);
         texts_.push_back(std::move(text));
       })) {
     loadStatus_ = LoadStatus::kNoMemory;
@@ -437,6 +439,7 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
   loadStatus_ = LoadStatus::kLoaded;
   headersValid_ = false;
   pending_ = view;
+  writtenForm_ = writtenForm;
   if (lines_.size() > 0) Index();
   return true;
 }
@@ -445,16 +448,28 @@ bool CIniFile::Write(const CString& fileName) {
   openedOwnFile_ = false;
   LineWriter out;
   if (!out.Open(fileName)) return false;
-  ForEachLine([&](std::string_view line) {
-    return out.Put(line, lineFeedInLine_);
-  });
+  if (writtenForm_ && !pending_.empty()) {
+    // The bytes as read are what their lines write: they go out as they
+    // are, around the edit.
+    const size_t from = edit_ ? editFrom_ : pending_.size();
+    const size_t to = edit_ ? editTo_ : pending_.size();
+    out.PutBytes(pending_.substr(0, from), from == pending_.size());
+    if (edit_) ini::WalkLines(*edit_, [&](std::string_view line) {
+      return out.Put(line, false);
+    });
+    out.PutBytes(pending_.substr(to), true);
+  } else {
+    ForEachLine([&](std::string_view line) {
+      return out.Put(line, lineFeedInLine_);
+    });
+  }
   return out.Close();
 }
 
 bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
   LineWriter out;
   if (!out.Open(fileName)) return false;
-  WalkLines(text, [&](std::string_view line) { return out.Put(line, false); });
+  ini::WalkLines(text, [&](std::string_view line) { return out.Put(line, false); });
   return out.Close();
 }
 

@@ -75,10 +75,11 @@ class CIniFile {
   // directory shows no such name): nothing is read, the status is kMissing.
   enum NewFile { kNewFile };
   CIniFile(const CString& fileName, NewFile);
-  // A model of a file the caller has just read: text is what a text read of
-  // fileName gave. The status is kLoaded, or kNoMemory.
-  enum ReadText { kReadText };
-  CIniFile(const CString& fileName, ReadText, std::string text);
+  // A model of a file the caller has just read: bytes are what a byte read
+  // of fileName gave; the model holds what a text read of them gives. The
+  // status is kLoaded, or kNoMemory.
+  enum ReadBytes { kReadBytes };
+  CIniFile(const CString& fileName, ReadBytes, std::string bytes);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
@@ -134,6 +135,12 @@ class CIniFile {
   // Takes text, as a text read of a file gave it, into the model; true
   // unless its lines could not be allocated.
   bool LoadText(std::unique_ptr<std::string> text);
+  // The same for the bytes of a byte read: kept as they are when they are
+  // in the written form, else turned into the text first.
+  bool LoadBytes(std::unique_ptr<std::string> bytes);
+  // Keeps text as the model's pending text, its line records reserved.
+  bool Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
+            bool writtenForm);
   // Inserts text, trimmed, as a line of its own before line index before.
   bool InsertLine(size_t before, std::string_view text);
   // Makes line index at hold text (already trimmed) in a text of its own.
@@ -170,6 +177,10 @@ class CIniFile {
   // lookups and writes walk it as it is. Its records are reserved by Load.
   mutable std::vector<Line> lines_;
   mutable std::string_view pending_;
+  // pending_ is a file's bytes in the form Write gives its lines (each line
+  // its bytes before the CR LF, no trim needed): Write writes them as they
+  // are.
+  mutable bool writtenForm_ = false;
   // One SetValue on a text not yet cut is kept as an edit of it: the lines
   // between offsets editFrom_ and editTo_ give way to those of *edit_.
   mutable const std::string* edit_ = nullptr;

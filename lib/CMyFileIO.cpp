@@ -159,7 +159,7 @@ bool CMyFileIO::IsUnopenableFile(const CString& path) {
 }
 
 CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path,
-                                                 std::string* text) {
+                                                 std::string* kept) {
   TextBytes bytes;
   if (path.IsEmpty()) return bytes;
   std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
@@ -175,11 +175,12 @@ CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path,
     bytes.dataAfterEnd =
         data.find_first_not_of(std::string_view("\x1A\r\n \t", 5), end) !=
         std::string::npos;
-  if (text != nullptr && !bytes.failed) {
-    platform::TextFromBytes(data);
-    *text = std::move(data);
-  }
+  if (kept != nullptr && !bytes.failed) *kept = std::move(data);
   return bytes;
+}
+
+void CMyFileIO::TextFromBytes(std::string& bytes) {
+  platform::TextFromBytes(bytes);
 }
 
 bool CMyFileIO::RemoveFile(const CString& path) {

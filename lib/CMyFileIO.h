@@ -74,12 +74,14 @@ class CMyFileIO {
     // tab: the text read ends before data that the file holds.
     bool dataAfterEnd = false;
   };
-  // With text given, the same bytes are also turned into what a text read
-  // of the file gives ("r": CR LF gives LF, a Ctrl-Z ends the text), NUL
-  // bytes kept, so a caller needs only the one read; text is left empty
-  // when the file did not open or a read failed.
+  // With data given, it receives the bytes read, so that a caller needs
+  // only the one read; it is left empty when the file did not open or a
+  // read failed.
   static TextBytes InspectTextBytes(const CString& path,
-                                    std::string* text = nullptr);
+                                    std::string* data = nullptr);
+  // Turns the bytes of a byte read into what a text read of them gives
+  // ("r": CR LF gives LF, a Ctrl-Z ends the text), NUL bytes kept.
+  static void TextFromBytes(std::string& bytes);
   static bool RemoveFile(const CString& path);
   // Byte copy of source onto target by safe replacement: true only when both
   // files opened and every read, write and the final rename succeeded; a

@@ -1,16 +1,20 @@
-// IniLookup: the rules by which the lines of an INI text answer a lookup,
-// one line at a time, so that the model's walk and a walk of a file being
-// read give the same answers from the same code.
+// The INI text's line rules, shared by the model (CIniFile) and the
+// lookup made while a file is read: what a line is, which lines are
+// headers and items, the form in which Write gives the lines, and
+// IniLookup, the rules by which lines answer a lookup, one line at a time,
+// so that the model's walk and a walk of a file being read give the same
+// answers from the same code.
 //
-// A line counts trimmed of " \t\n". Lines that are empty or start with ";"
-// are passed over. The lines that answer are those after the first header
-// ("[" first) whose name equals the section ignoring ASCII case, up to the
-// next header; an item takes the value of the first of them that names it
-// (the text before the first "=", trimmed, equal ignoring case) or that
-// holds no "=" at all (that line's text answers any item).
+// A line counts trimmed of " \t\n". For a lookup, lines that are empty or
+// start with ";" are passed over. The lines that answer are those after the
+// first header ("[" first) whose name equals the section ignoring ASCII
+// case, up to the next header; an item takes the value of the first of them
+// that names it (the text before the first "=", trimmed, equal ignoring
+// case) or that holds no "=" at all (that line's text answers any item).
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "AsciiText.h"
@@ -44,6 +48,46 @@ inline bool IsItem(std::string_view line, std::string_view item) {
   return eq != std::string_view::npos &&
          ascii::EqualNoCase(TrimLine(line.substr(0, eq)), item);
 }
+
+// The number of line feeds in [p, end).
+size_t CountLineFeeds(const char* p, const char* end);
+
+// The line that starts at p in a text, p moved to the start of the next. A
+// line runs up to and including its line feed (the last one may have none)
+// and counts trimmed; a text in the written form (see IsWrittenForm) needs
+// no trim, its line is its bytes before the CR LF.
+inline std::string_view TakeLine(const char*& p, const char* end,
+                                 bool writtenForm) {
+  const char* lf =
+      static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+  const char* start = p;
+  p = lf ? lf + 1 : end;
+  if (writtenForm)
+    return std::string_view(start, size_t((lf ? lf - 1 : end) - start));
+  return TrimLine(std::string_view(start, size_t(p - start)));
+}
+
+// Calls fn with each line of text until it returns false; false then.
+template <typename Fn>
+bool WalkLines(std::string_view text, Fn&& fn, bool writtenForm = false) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end)
+    if (!fn(TakeLine(p, end, writtenForm))) return false;
+  return true;
+}
+
+// The start of the first line from p on (p starts a line) that is a header
+// once trimmed: its "[" follows only blanks and tabs; end if none. Only a
+// header can start a section, so a search for one needs no other line.
+const char* NextHeaderLine(const char* p, const char* end);
+
+// True when text (holding no NUL) is in the form Write gives its lines:
+// every line ends with CR LF (the last may have no line end) and none
+// begins or ends with a blank or tab. A line is then its bytes before the
+// CR LF, and the text is what Write writes for them (plus a CR LF after a
+// last line without one). lineFeeds: the count of them.
+bool IsWrittenForm(std::string_view text, size_t& lineFeeds);
 
 }  // namespace ini
 

@@ -65,12 +65,12 @@ int CQuillet::WriteMode() {
   // destroy it, so it is left alone. With "/N" the caller asked for the file
   // to be replaced, so nothing is refused; a file that could not be deleted
   // then fails like any other save. The bytes read for the check are the
-  // file's one read: their text is what the model is made of.
-  std::string text;
+  // file's one read: the model is made of them.
+  std::string data;
   bool read = false;
   if (!NewFile) {
     const CMyFileIO::TextBytes bytes =
-        CMyFileIO::InspectTextBytes(FileName, &text);
+        CMyFileIO::InspectTextBytes(FileName, &data);
     if (bytes.failed) return ReadError();
     if (bytes.nul || bytes.dataAfterEnd) {
       PrintLine("Error:  file is not a text INI file:  " + FileName);
@@ -83,7 +83,7 @@ int CQuillet::WriteMode() {
   // a missing file from one that cannot be read.
   std::optional<CIniFile> model;
   if (read)
-    model.emplace(FileName, CIniFile::kReadText, std::move(text));
+    model.emplace(FileName, CIniFile::kReadBytes, std::move(data));
   else
     model.emplace(FileName);
   CIniFile& ini = *model;

@@ -6,11 +6,13 @@
 // lines that walks from the top; lines, results and lookups must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CIniFile.h"
+#include "IniText.h"
 #include "TestSupport.h"
 
 namespace {
@@ -121,10 +123,14 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
     // The file the model starts from: the first update works on its text.
     std::string start;
     for (size_t n = below(8); n > 0; --n) {
-      switch (below(4)) {
+      switch (below(8)) {
         case 0: start += "[" + sections[below(5)] + "]\r\n"; break;
         case 1: start += "K = 0\r\n"; break;
         case 2: start += "  \r\n"; break;
+        // Headers after blanks, and a "[" that starts no header.
+        case 3: start += " \t[" + sections[below(5)] + "]\n"; break;
+        case 4: start += "K = [" + sections[below(5)] + "]\r\n"; break;
+        case 5: start += "\r[" + sections[below(5)] + "]\r\n"; break;
         default: start += "raw line\n"; break;
       }
     }
@@ -166,6 +172,116 @@ TEST(CIniFileSetValueModelTest, GeneratedUpdatesWalkAsTheRulesSay) {
     }
     ini.Write(testing_support::WinPath(dir / "m.ini").c_str());
   }
+}
+
+TEST(CIniFileSetValueModelTest, TheWrittenFormOfBytes) {
+  struct Case {
+    std::string bytes;
+    bool written;  // what Write gives for the lines these bytes read as
+  };
+  const Case cases[] = {
+      {"", true},
+      {"a\r\n", true},
+      {"a\n", false},           // Write gives CR LF
+      {"a\r\nb", true},         // the last line gets its CR LF
+      {" a\r\n", false},        // lines are trimmed
+      {"a \r\n", false},
+      {"a\t\r\n", false},
+      {"\r\n\r\n", true},
+      {"a\r\r\n", true},        // a CR is no blank: it stays in the line
+      {"\ra\r\n", true},
+      {"b ", false},
+      {"\t", false},
+      {"\r", true},
+      {"x\r\n\n", false},
+      {"0123456\r\n89 \r\n", false},
+      {"0123456\r\n89\r\n", true},
+      {"a\r\nb\r\nc\r\n", true},
+      {"a\r\nb\nc\r\n", false},
+      {"[S]\r\nk = v\r\n\r\n[T]\r\n", true},
+  };
+  for (const Case& c : cases) {
+    size_t lineFeeds = 99;
+    EXPECT_EQ(ini::IsWrittenForm(c.bytes, lineFeeds), c.written)
+        << testing_support::Lf(c.bytes);
+    if (c.written) {
+      EXPECT_EQ(lineFeeds, size_t(std::count(c.bytes.begin(), c.bytes.end(), '\n')));
+    }
+  }
+}
+
+// A model made from the bytes of a byte read keeps bytes in the written
+// form as they are and writes them straight out; it must give exactly what
+// the model of a text read of the same file gives: every line, every
+// lookup and every byte written, after the first update (kept as an edit
+// of the bytes) and after later ones.
+TEST(CIniFileSetValueModelTest, ModelOfBytesAsModelOfText) {
+  const std::vector<std::string> sections = {"A", "a", "B", "", "New"};
+  const std::vector<std::string> items = {"K", "k", "Path", ""};
+  const std::vector<std::string> values = {"1", "", "[B]", " pad ", "K = 0"};
+  // Lines in the written form, and a few that break it.
+  const std::vector<std::string> lines = {
+      "[A]\r\n", "[a]\r\n", "[B]\r\n", "K = 0\r\n", "Path=p\r\n", "\r\n",
+      "raw line\r\n", "x\r\r\n", "\r[A]\r\n", ";c\r\n", "v = [A]\r\n",
+      "x[B]\r\n", "K = 0\n", " K = 1\r\n", "[B] \r\n", "\t\r\n", "y\r",
+      "z\x1a \r\n", "  [a]\r\n", "\t[B]\n"};
+  const std::vector<std::string> lastLines = {"last", "[A]", "\r", " last",
+                                              "last\t"};
+  testing_support::TempDir dir;
+  const CString name(testing_support::WinPath(dir / "m.ini").c_str());
+  int writtenForm = 0;
+  for (uint32_t seed = 1; seed <= 2000; ++seed) {
+    uint32_t x = seed * 2654435761u;
+    auto below = [&](size_t n) {
+      x = x * 1103515245u + 12345u;
+      return size_t((x >> 8) % n);
+    };
+    std::string bytes;
+    // Most files hold only lines of the written form.
+    const size_t kinds = below(3) == 0 ? lines.size() : 12;
+    for (size_t n = below(12); n > 0; --n) bytes += lines[below(kinds)];
+    if (below(4) == 0) bytes += lastLines[below(lastLines.size())];  // no line end
+    testing_support::WriteFile(dir / "m.ini", bytes);
+    size_t lineFeeds = 0;
+    const std::string cut = bytes.substr(0, bytes.find('\x1a'));
+    writtenForm += ini::IsWrittenForm(cut, lineFeeds);
+    CIniFile fromText(name);
+    CIniFile fromBytes(name, CIniFile::kReadBytes, bytes);
+    if (below(3) == 0) {
+      // Written unchanged, and looked up in, before any update.
+      ASSERT_TRUE(fromText.Write(testing_support::WinPath(dir / "t.ini").c_str()));
+      ASSERT_TRUE(fromBytes.Write(testing_support::WinPath(dir / "b.ini").c_str()));
+      ASSERT_EQ(testing_support::ReadFile(dir / "b.ini"),
+                testing_support::ReadFile(dir / "t.ini"))
+          << "seed " << seed << "\n" << testing_support::Lf(bytes);
+      ASSERT_EQ(fromBytes.GetValue("A", "K", "<none>").Str(),
+                fromText.GetValue("A", "K", "<none>").Str());
+    }
+    const int steps = 1 + int(below(3));
+    for (int step = 0; step < steps; ++step) {
+      const std::string& s = sections[below(sections.size())];
+      const std::string& i = items[below(items.size())];
+      const std::string& v = values[below(values.size())];
+      const bool dup = below(2) == 0;
+      ASSERT_EQ(fromBytes.SetValue(s.c_str(), i.c_str(), v.c_str(), dup, false),
+                fromText.SetValue(s.c_str(), i.c_str(), v.c_str(), dup, false))
+          << "seed " << seed << " step " << step;
+      ASSERT_TRUE(fromText.Write(testing_support::WinPath(dir / "t.ini").c_str()));
+      ASSERT_TRUE(fromBytes.Write(testing_support::WinPath(dir / "b.ini").c_str()));
+      ASSERT_EQ(testing_support::ReadFile(dir / "b.ini"),
+                testing_support::ReadFile(dir / "t.ini"))
+          << "seed " << seed << " step " << step << "\n"
+          << testing_support::Lf(bytes);
+    }
+    const std::string& q = sections[below(sections.size())];
+    const std::string& qi = items[below(items.size())];
+    ASSERT_EQ(fromBytes.GetValue(q.c_str(), qi.c_str(), "<none>").Str(),
+              fromText.GetValue(q.c_str(), qi.c_str(), "<none>").Str());
+    ASSERT_EQ(LinesOf(fromBytes), LinesOf(fromText)) << "seed " << seed;
+    fromBytes.DiscardChanges();
+    fromText.DiscardChanges();
+  }
+  EXPECT_GT(writtenForm, 800);
 }
 
 // A value that holds a line feed stays one line of the model, and the file
