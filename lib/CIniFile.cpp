@@ -411,13 +411,9 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
 }
 
 bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
-  // A text read ends at the first Ctrl-Z.
-  const size_t z = bytes->find('\x1A');
-  if (z != std::string::npos) bytes->resize(z);
   size_t lineFeeds = 0;
   Index();
-  if (bytes->find('\0') == std::string::npos &&
-      ini::IsWrittenForm(*bytes, lineFeeds))
+  if (ini::IsWrittenForm(*bytes, lineFeeds))
     return Keep(std::move(bytes), lineFeeds, true);
   CMyFileIO::TextFromBytes(*bytes);
   return LoadText(std::move(bytes));

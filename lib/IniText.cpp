@@ -1,6 +1,5 @@
 #include "IniText.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,42 +36,74 @@ const char* NextHeaderLine(const char* p, const char* end) {
   }
 }
 
-// Eight bytes at a time where that works out (little-endian byte order):
-// the line feeds among them flagged as in CountLineFeeds, taken lowest byte
-// (first in the text) first.
+namespace {
+
+bool Blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// The conditions of the written form on the byte at j of text[0, size): a
+// byte that is a line feed has a CR before it, no blank or tab before that
+// (the end of its line, or the line feed before an empty line) and none
+// after it (the start of the next line). A NUL or Ctrl-Z byte anywhere
+// fails too: the bytes are then no text as it is.
+bool Fits(const unsigned char* t, size_t size, size_t j) {
+  if (t[j] == 0 || t[j] == 0x1A) return false;
+  if (t[j] != '\n') return true;
+  return j >= 1 && t[j - 1] == '\r' && (j < 2 || !Blank(t[j - 2])) &&
+         (j + 1 >= size || !Blank(t[j + 1]));
+}
+
+}  // namespace
+
 bool IsWrittenForm(std::string_view text, size_t& lineFeeds) {
-  const char* const base = text.data();
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  size_t lineStart = 0;
-  size_t count = 0;
-  // The line ending with the line feed at lf.
-  auto fits = [&](size_t lf) {
-    if (lf == lineStart || base[lf - 1] != '\r') return false;
-    const size_t last = lf - 1;  // the CR: the line is [lineStart, last)
-    if (last != lineStart && (blank(base[lineStart]) || blank(base[last - 1])))
-      return false;
-    lineStart = lf + 1;
-    ++count;
+  if (size == 0) {
+    lineFeeds = 0;
     return true;
-  };
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    for (; size - i >= 8; i += 8) {
-      uint64_t x;
-      std::memcpy(&x, base + i, 8);
-      x ^= kOnes * '\n';
-      for (uint64_t lfs = ~(((x & kLow7) + kLow7) | x | kLow7); lfs != 0;
-           lfs &= lfs - 1)
-        if (!fits(i + size_t(std::countr_zero(lfs)) / 8)) return false;
-    }
   }
-  for (; i < size; ++i)
-    if (base[i] == '\n' && !fits(i)) return false;
-  if (lineStart < size && (blank(base[lineStart]) || blank(base[size - 1])))
-    return false;
+  // The first line's start and the last line's end.
+  if (Blank(t[0]) || Blank(t[size - 1])) return false;
+  size_t count = 0;
+  size_t j = 0;
+  for (; j < size && j < 2; ++j) {
+    if (!Fits(t, size, j)) return false;
+    count += t[j] == '\n';
+  }
+#if defined(__GNUC__)
+  // Sixteen bytes at a time, each compared with the bytes one and two
+  // before it and one after it; the compiler turns the vectors into the
+  // machine's vector instructions, or into plain ones where there are none.
+  typedef signed char Bytes __attribute__((vector_size(16)));
+  auto load = [](const unsigned char* at) {
+    Bytes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  Bytes bad = {};
+  while (size - j >= 17) {
+    // Line feeds counted per byte lane, 255 rounds at most before a lane
+    // could overflow.
+    Bytes lanes = {};
+    for (int round = 0; round < 255 && size - j >= 17; ++round, j += 16) {
+      const Bytes v = load(t + j);
+      const Bytes before = load(t + j - 1);
+      const Bytes before2 = load(t + j - 2);
+      const Bytes after = load(t + j + 1);
+      const Bytes lf = v == '\n';
+      bad |= (v == 0) | (v == 0x1A) |
+             (lf & ((before != '\r') | (before2 == ' ') | (before2 == '\t') |
+                    (after == ' ') | (after == '\t')));
+      lanes -= lf;
+    }
+    for (int k = 0; k < 16; ++k) count += static_cast<unsigned char>(lanes[k]);
+  }
+  for (int k = 0; k < 16; ++k)
+    if (bad[k] != 0) return false;
+#endif
+  for (; j < size; ++j) {
+    if (!Fits(t, size, j)) return false;
+    count += t[j] == '\n';
+  }
   lineFeeds = count;
   return true;
 }

@@ -82,11 +82,11 @@ bool WalkLines(std::string_view text, Fn&& fn, bool writtenForm = false) {
 // header can start a section, so a search for one needs no other line.
 const char* NextHeaderLine(const char* p, const char* end);
 
-// True when text (holding no NUL) is in the form Write gives its lines:
-// every line ends with CR LF (the last may have no line end) and none
-// begins or ends with a blank or tab. A line is then its bytes before the
-// CR LF, and the text is what Write writes for them (plus a CR LF after a
-// last line without one). lineFeeds: the count of them.
+// True when text is in the form Write gives its lines: every line ends with
+// CR LF (the last may have no line end), none begins or ends with a blank
+// or tab, and no byte is a NUL or a Ctrl-Z. A line is then its bytes before
+// the CR LF, and the text is what Write writes for them (plus a CR LF after
+// a last line without one). lineFeeds: the count of line feeds.
 bool IsWrittenForm(std::string_view text, size_t& lineFeeds);
 
 }  // namespace ini

@@ -206,6 +206,17 @@ void Writer::Put(const char* data, size_t size) {
   if (buf_.empty()) buf_.resize(kWriteBuffer);
   while (size > 0 && !failed_) {
     if (end_ == buf_.size() && !Flush()) return;
+    if (end_ == 0 && size > buf_.size()) {
+      // A whole buffer's worth goes to the sink from where it is: the
+      // same writes of the same sizes as through the buffer, no copy.
+      if (!sink_.WriteBytes(data, buf_.size())) {
+        failed_ = true;
+        return;
+      }
+      data += buf_.size();
+      size -= buf_.size();
+      continue;
+    }
     size_t n = std::min(size, buf_.size() - end_);
     std::memcpy(buf_.data() + end_, data, n);
     end_ += n;

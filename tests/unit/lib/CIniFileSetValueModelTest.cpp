@@ -199,6 +199,17 @@ TEST(CIniFileSetValueModelTest, TheWrittenFormOfBytes) {
       {"a\r\nb\r\nc\r\n", true},
       {"a\r\nb\nc\r\n", false},
       {"[S]\r\nk = v\r\n\r\n[T]\r\n", true},
+      // The text a read gives is not the bytes.
+      {"[S]\r\nk = v\r\n\x1a\r\n", false},
+      {std::string("[S]\r\nk = \0v\r\n", 12), false},
+      // Past sixteen bytes, each rule again.
+      {"[Section]\r\nkey = value\r\n\r\n[Next]\r\nkey=1\r\n", true},
+      {"[Section]\r\nkey = value\r\n\r\n[Next]\nkey=1\r\n", false},
+      {"[Section]\r\nkey = value \r\n\r\n[Next]\r\nkey=1\r\n", false},
+      {"[Section]\r\nkey = value\r\n\r\n\t[Next]\r\nkey=1\r\n", false},
+      {"[Section]\r\nke\x1ay = value\r\n\r\n[Next]\r\nkey=1\r\n", false},
+      {std::string("[Section]\r\nke\0y = value\r\n\r\n[Next]\r\nkey=1\r\n", 42),
+       false},
   };
   for (const Case& c : cases) {
     size_t lineFeeds = 99;

@@ -109,6 +109,44 @@ TEST_F(PlatformFaultTest, EveryFailedWriteStepLeavesTheOldFile) {
   }
 }
 
+// Large writes go out in whole buffers of 64 KiB, wherever the pieces
+// handed to Write begin and end: one write per buffer, the last one partial.
+TEST_F(PlatformFaultTest, LargeWritesGoOutInWholeBuffers) {
+  struct Case {
+    std::vector<size_t> pieces;
+    long writes;
+  };
+  const Case cases[] = {
+      {{10, 3 * 65536 + 5, 7}, 4},  // 196,630 bytes: three buffers and 22
+      {{2 * 65536 + 1}, 3},
+      {{65536}, 1},
+      {{65535, 1, 65536}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (size_t size : c.pieces) all += std::string(size, char('a' + all.size() % 26));
+    for (long n = 0; n <= c.writes; ++n) {
+      ts::TempDir dir;
+      ts::WriteFile(dir / "t.bin", "old");
+      platform::fault::Reset();
+      if (n > 0) platform::fault::Arm(Kind::kWrite, n);
+      auto f = platform::File::Open(P(dir / "t.bin"), "wb+");
+      ASSERT_TRUE(f);
+      size_t at = 0;
+      for (size_t size : c.pieces) {
+        f->Write(std::string_view(all).substr(at, size));
+        at += size;
+      }
+      const bool closed = f->Close();
+      EXPECT_EQ(closed, n == 0) << n;
+      EXPECT_EQ(ts::ReadFile(dir / "t.bin"), n == 0 ? all : "old") << n;
+      if (n == 0) {
+        EXPECT_EQ(platform::fault::Count(Kind::kWrite), c.writes);
+      }
+    }
+  }
+}
+
 // A read fault is an error, never the end of the file, for ReadChar and
 // ReadRest alike.
 TEST_F(PlatformFaultTest, AReadFaultIsNoEnd) {
