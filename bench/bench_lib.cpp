@@ -96,6 +96,37 @@ IniFigures MeasureIni(const CString& path, const CString& section,
   return r;
 }
 
+// Quillet32's two ways: the model made from the bytes of one byte read (a
+// file in the form Write gives is kept as read), one SetValue of an item in
+// the last section and the save; and the lookup made while the file is read
+// in pieces.
+IniFigures MeasureBytesModel(const CString& path, const CString& section,
+                             const CString& item) {
+  IniFigures r;
+  auto start = Clock::now();
+  std::string bytes;
+  CMyFileIO::InspectTextBytes(path, &bytes);
+  CIniFile ini(path, CIniFile::kReadBytes, std::move(bytes));
+  r.load = Seconds(start);
+  start = Clock::now();
+  ini.SetValue(section, item, "2", false, false);
+  r.setValue = Seconds(start);
+  start = Clock::now();
+  if (ini.Save()) std::printf("  save failed!\n");
+  r.save = Seconds(start);
+  return r;
+}
+
+double MeasureLookUp(const CString& path, const CString& section,
+                     const CString& item) {
+  auto start = Clock::now();
+  CString value;
+  CIniFile::LookUpFile(path, section, item, value);
+  double t = Seconds(start);
+  if (value.IsEmpty()) std::printf("  nothing found!\n");
+  return t;
+}
+
 void PrintIni(const char* what, size_t bytes, const IniFigures& f) {
   std::printf("  %-10s %4zu MB: load %7.3f s  SetValue %7.4f s  save %7.3f s\n",
               what, bytes >> 20, f.load, f.setValue, f.save);
@@ -136,6 +167,27 @@ int main(int argc, char** argv) {
   std::printf("  ratio 2x/1x: load %.2f  SetValue %.2f  save %.2f\n",
               m[1].load / m[0].load, m[1].setValue / m[0].setValue,
               m[1].save / m[0].save);
+
+  std::printf("The same file in the written form: model of its bytes (SetValue"
+              " replaces an item of the last section), and a lookup while it"
+              " is read\n");
+  IniFigures b[2];
+  double look[2];
+  for (int k = 0; k < 2; ++k) {
+    size_t bytes = size_t(50 << 20) << k;
+    WriteManyLines(many, bytes);
+    // Saved once by the model, the file is in the written form.
+    { CIniFile(many).SetValue("Section0", "Item0", "0", false, false); }
+    CString last = "Section" + CString(std::to_string(bytes / 100 / 100 - 1).c_str());
+    CString lastItem = "Item" + CString(std::to_string(bytes / 100 - 150).c_str());
+    b[k] = MeasureBytesModel(many, last, lastItem);
+    PrintIni("bytes", bytes, b[k]);
+    look[k] = MeasureLookUp(many, last, lastItem);
+    std::printf("  %-10s %4zu MB: %7.3f s\n", "lookup", bytes >> 20, look[k]);
+  }
+  std::printf("  ratio 2x/1x: load %.2f  SetValue %.2f  save %.2f  lookup %.2f\n",
+              b[1].load / b[0].load, b[1].setValue / b[0].setValue,
+              b[1].save / b[0].save, look[1] / look[0]);
 
   std::printf("INI file holding one long line (SetValue replaces it)\n");
   IniFigures l[2];
