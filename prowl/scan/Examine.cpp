@@ -1,5 +1,8 @@
 // Scoring of candidate installation files.
 #include <cstdio>
+#include <string_view>
+
+#include "AsciiText.h"
 
 #include "CDInfo.h"
 #include "CProwl.h"
@@ -36,6 +39,20 @@ void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
   }
 }
 
+// True if path, without the blanks and tabs that end it, ends in ".EXE",
+// ".INF" or ".OEM" in any letter case. Only such a file can score (the
+// extension SplitPath gives is the end of the trimmed path), so no other
+// file needs the string work of the scoring.
+bool MayScore(std::string_view path) {
+  while (!path.empty() && ascii::InSet(path.back(), kWhiteSpace))
+    path.remove_suffix(1);
+  if (path.size() < 4) return false;
+  const std::string_view tail = path.substr(path.size() - 4);
+  for (const char* ext : {".EXE", ".INF", ".OEM"})
+    if (ascii::EqualNoCase(tail, ext)) return true;
+  return false;
+}
+
 }  // namespace
 
 int CProwl::GetOsScore(const CString& text) const {
@@ -62,45 +79,47 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
     std::fputs(path, stdout);
   }
 
-  CString relative = path.Mid(DriverPath.GetLength() + 1).Upper();
-  CString drive, directory, name, extension;
-  relative.SplitPath(drive, directory, name, extension);
+  if (MayScore(path.View())) {
+    CString relative = path.Mid(DriverPath.GetLength() + 1).Upper();
+    CString drive, directory, name, extension;
+    relative.SplitPath(drive, directory, name, extension);
 
-  // The chain of subdirectories between the driver directory and the file.
-  CString subdirectories = path.Upper();
-  subdirectories.Remove(info.DriverDirectory.Upper());
-  subdirectories.Remove(name + extension);
-  subdirectories.Trim("\\");
+    // The chain of subdirectories between the driver directory and the file.
+    CString subdirectories = path.Upper();
+    subdirectories.Remove(info.DriverDirectory.Upper());
+    subdirectories.Remove(name + extension);
+    subdirectories.Trim("\\");
 
-  bool exe = extension == ".EXE";
-  bool inf = extension == ".INF";
-  bool oem = extension == ".OEM";
-  if (exe || inf || oem) {
-    int os = GetOsScore(subdirectories);
-    int textmodeScore = 0, executableScore = 0, pnpScore = 0;
-    if (exe) {
-      int s = 1;
-      if (name == "SETUP")
-        s = 5;
-      else if (name == "INSTALL")
-        s = 4;
-      else if (name.Contains("SETUP"))
-        s = 3;
-      else if (name.Contains("INSTALL"))
-        s = 2;
-      if (s > 1 && subdirectories.IsEmpty()) s += 5;
-      executableScore = s + os;
-    } else if (inf) {
-      pnpScore = os + (name == "OEMSETUP" ? 5 : 4);
-    } else if (name == "TXTSETUP") {
-      textmodeScore = os + 5;
+    bool exe = extension == ".EXE";
+    bool inf = extension == ".INF";
+    bool oem = extension == ".OEM";
+    if (exe || inf || oem) {
+      int os = GetOsScore(subdirectories);
+      int textmodeScore = 0, executableScore = 0, pnpScore = 0;
+      if (exe) {
+        int s = 1;
+        if (name == "SETUP")
+          s = 5;
+        else if (name == "INSTALL")
+          s = 4;
+        else if (name.Contains("SETUP"))
+          s = 3;
+        else if (name.Contains("INSTALL"))
+          s = 2;
+        if (s > 1 && subdirectories.IsEmpty()) s += 5;
+        executableScore = s + os;
+      } else if (inf) {
+        pnpScore = os + (name == "OEMSETUP" ? 5 : 4);
+      } else if (name == "TXTSETUP") {
+        textmodeScore = os + 5;
+      }
+      Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
+              "  Textmode Score = ", VerboseLevel);
+      Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
+              "  Executable Score = ", VerboseLevel);
+      Improve(pnpScore, info.PnPScore, info.PnPFile, path, "  PnP Score = ",
+              VerboseLevel);
     }
-    Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
-            "  Textmode Score = ", VerboseLevel);
-    Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
-            "  Executable Score = ", VerboseLevel);
-    Improve(pnpScore, info.PnPScore, info.PnPFile, path, "  PnP Score = ",
-            VerboseLevel);
   }
 
   if (VerboseLevel >= 4) {
