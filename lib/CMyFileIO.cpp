@@ -278,12 +278,17 @@ namespace {
 // is no directory) and of directories (a link to one included), each in
 // enumeration order; either list may be null. Names that Windows cannot
 // hold are left out, so that the tree is seen as Windows would see it.
-bool ListEntries(const CString& dir, CString* files, CString* directories) {
+bool ListEntries(const CString& dir, CString* files, CString* directories,
+                 std::string* identity = nullptr) {
   if (files != nullptr) files->Empty();
   if (directories != nullptr) directories->Empty();
+  if (identity != nullptr) identity->clear();
   if (dir.IsEmpty()) return false;
   std::vector<platform::Entry> entries;
-  if (!platform::ListEntries(dir.Str(), entries)) return false;
+  if (identity != nullptr
+          ? !platform::ListEntries(dir.Str(), entries, *identity)
+          : !platform::ListEntries(dir.Str(), entries))
+    return false;
   for (const platform::Entry& e : entries) {
     CString* list =
         e.type == platform::EntryType::kDirectory ? directories : files;
@@ -305,4 +310,9 @@ bool CMyFileIO::GetFiles(const CString& dir, CString& list) {
 bool CMyFileIO::GetEntries(const CString& dir, CString& files,
                            CString& subdirectories) {
   return ListEntries(dir, &files, &subdirectories);
+}
+
+bool CMyFileIO::GetEntries(const CString& dir, CString& files,
+                           CString& subdirectories, std::string& identity) {
+  return ListEntries(dir, &files, &subdirectories, &identity);
 }

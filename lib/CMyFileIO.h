@@ -95,6 +95,10 @@ class CMyFileIO {
   // each entry taken from the listing.
   static bool GetEntries(const CString& dir, CString& files,
                          CString& subdirectories);
+  // GetEntries, and the identity of the directory listed, as
+  // platform::DirectoryIdentity gives it ("" when the listing fails).
+  static bool GetEntries(const CString& dir, CString& files,
+                         CString& subdirectories, std::string& identity);
 
  private:
   bool open_ = false;

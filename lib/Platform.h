@@ -53,6 +53,14 @@ bool IsLink(const std::string& path);
 // "there but unreadable".
 bool EntryExists(const std::string& path);
 
+// True if path, spelled exactly as given, is a regular file that File::Open
+// with "r" would open, found without opening it where the OS allows (never
+// opening a FIFO or device). False tells nothing more: the file may be
+// missing, something else, unreadable, or there under another letter case;
+// a caller that must know opens it. A backend that resolves names itself
+// resolves them here as always.
+bool IsReadableFileAsWritten(const std::string& path);
+
 // What a listing says an entry is. A link to a directory counts as a
 // directory (a walk may enter it, a removal must not); a link whose target
 // is missing counts as a file. Special covers FIFOs, devices and sockets,
@@ -74,6 +82,11 @@ bool IsWindowsName(std::string_view name);
 // not a Windows name: the programs see a tree as Windows would. False if
 // path cannot be enumerated.
 bool ListEntries(const std::string& path, std::vector<Entry>& entries);
+// ListEntries, and the DirectoryIdentity of the directory listed, taken from
+// the listing's own open where the OS allows, so that a walk's loop guard
+// costs no query of its own; identity is "" when the listing fails.
+bool ListEntries(const std::string& path, std::vector<Entry>& entries,
+                 std::string& identity);
 // The same listing with every entry, for code that must remove them all.
 bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries);
 

@@ -88,10 +88,19 @@ class Backend {
   virtual bool IsLink(const std::string& path) = 0;
   virtual bool EntryExists(const std::string& path) = 0;
   virtual bool IsReadOnly(const std::string& path) = 0;
+  // As IsReadableFileAsWritten; the default opens the file for reading and
+  // closes it again.
+  virtual bool IsReadableFile(const std::string& path);
   virtual std::string DirectoryIdentity(const std::string& path) = 0;
   virtual bool GetCreationTime(const std::string& path, int64_t& seconds) = 0;
   // Every entry of directory path but "." and "..", typed, in any order.
   virtual bool List(const std::string& path, std::vector<Entry>& entries) = 0;
+  // List, and the DirectoryIdentity of the directory listed ("" when the
+  // listing fails). A backend that can take the identity from the open of
+  // the listing itself saves the separate query the default makes.
+  virtual bool ListWithIdentity(const std::string& path,
+                                std::vector<Entry>& entries,
+                                std::string& identity);
   // The broken-down local time of seconds since 1970 UTC.
   virtual bool LocalTime(int64_t seconds, struct tm& local) = 0;
 

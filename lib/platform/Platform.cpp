@@ -129,6 +129,22 @@ std::string Backend::FindNoCase(const std::string&, const std::string&) {
   return "";
 }
 
+bool Backend::IsReadableFile(const std::string& path) {
+  std::unique_ptr<BackendFile> file = OpenRead(path);
+  if (!file) return false;
+  file->Close();
+  return true;
+}
+
+bool Backend::ListWithIdentity(const std::string& path,
+                               std::vector<Entry>& entries,
+                               std::string& identity) {
+  identity = DirectoryIdentity(path);
+  if (List(path, entries)) return true;
+  identity.clear();
+  return false;
+}
+
 Backend& CurrentBackend() {
   return installed ? *installed : SystemBackend();
 }
@@ -158,6 +174,12 @@ bool IsLink(const std::string& path) {
 
 bool EntryExists(const std::string& path) {
   return Ask(path, &Backend::EntryExists, false);
+}
+
+bool IsReadableFileAsWritten(const std::string& path) {
+  if (path.empty()) return false;
+  Backend& backend = B();
+  return backend.IsReadableFile(backend.ResolvesNames() ? path : Slashed(path));
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -198,19 +220,41 @@ std::string FormatTime(int64_t seconds) {
 
 // --- Listings ----------------------------------------------------------------------
 
-bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
+namespace {
+
+// The raw listing of path, sorted; with identity given, also the identity
+// of the directory listed.
+bool ListSorted(const std::string& path, std::vector<Entry>& entries,
+                std::string* identity) {
   entries.clear();
+  if (identity != nullptr) identity->clear();
   if (path.empty()) return false;
-  bool ok = WithNames(path, [&entries](const std::string& p) {
+  bool ok = WithNames(path, [&entries, identity](const std::string& p) {
     entries.clear();
-    return B().List(p, entries);
+    if (identity == nullptr) return B().List(p, entries);
+    return B().ListWithIdentity(p, entries, *identity);
   });
   if (!ok) {
     entries.clear();
+    if (identity != nullptr) identity->clear();
     return false;
   }
   core::SortEntries(entries);
   return true;
+}
+
+void KeepWindowsNames(std::vector<Entry>& entries) {
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const Entry& e) {
+                                 return !IsWindowsName(e.name);
+                               }),
+                entries.end());
+}
+
+}  // namespace
+
+bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
+  return ListSorted(path, entries, nullptr);
 }
 
 bool IsWindowsName(std::string_view name) {
@@ -222,12 +266,15 @@ bool IsWindowsName(std::string_view name) {
 }
 
 bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
-  if (!ListEntriesRaw(path, entries)) return false;
-  entries.erase(std::remove_if(entries.begin(), entries.end(),
-                               [](const Entry& e) {
-                                 return !IsWindowsName(e.name);
-                               }),
-                entries.end());
+  if (!ListSorted(path, entries, nullptr)) return false;
+  KeepWindowsNames(entries);
+  return true;
+}
+
+bool ListEntries(const std::string& path, std::vector<Entry>& entries,
+                 std::string& identity) {
+  if (!ListSorted(path, entries, &identity)) return false;
+  KeepWindowsNames(entries);
   return true;
 }
 

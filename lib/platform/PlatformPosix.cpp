@@ -4,7 +4,9 @@
 // rule of the owner write bit, the birth time, descriptors opened so that
 // nothing blocks, and files that keep their permission bits when replaced.
 #include <fcntl.h>
+#include <pthread.h>
 #include <limits.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -22,6 +24,22 @@
 namespace platform {
 
 namespace posix {
+
+namespace {
+
+pid_t processId = 0;
+
+void RenewProcessId() { processId = ::getpid(); }
+
+}  // namespace
+
+pid_t ProcessId() {
+  static const bool kRenewedInChildren =
+      (::pthread_atfork(nullptr, nullptr, RenewProcessId), true);
+  (void)kRenewedInChildren;
+  if (processId == 0) RenewProcessId();
+  return processId;
+}
 
 bool IsReadOnlyMode(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
@@ -101,7 +119,7 @@ class PosixFile final : public BackendFile {
 std::string TempNameFor(const std::string& target) {
   static unsigned counter = 0;
   std::string suffix =
-      ".~pw" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+      ".~pw" + std::to_string(posix::ProcessId()) + "-" + std::to_string(counter++);
   size_t slash = target.rfind('/');
   size_t nameLength =
       target.size() - (slash == std::string::npos ? 0 : slash + 1);
@@ -169,11 +187,20 @@ class PosixBackend final : public Backend {
     return ::stat(path.c_str(), &st) == 0 && IsReadOnlyMode(st);
   }
 
+  bool IsReadableFile(const std::string& path) override {
+    // What an open for reading checks, asked without opening: the type and
+    // the permission of the effective ids (ACLs included). Only a refusal
+    // that no query shows (a security module's rule on opening, a lease, no
+    // descriptor left) would make an open fail where this says true.
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+  }
+
   std::string DirectoryIdentity(const std::string& path) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
-           std::to_string(static_cast<unsigned long long>(st.st_ino));
+    return posix::IdentityOf(st);
   }
 
   bool GetCreationTime(const std::string& path, int64_t& seconds) override {
@@ -193,11 +220,12 @@ class PosixBackend final : public Backend {
   }
 
   bool List(const std::string& path, std::vector<Entry>& entries) override {
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return false;
-    bool ok = posix::ReadEntries(d, entries);
-    ::closedir(d);
-    return ok;
+    return posix::ListPath(path, entries, nullptr);
+  }
+
+  bool ListWithIdentity(const std::string& path, std::vector<Entry>& entries,
+                        std::string& identity) override {
+    return posix::ListPath(path, entries, &identity);
   }
 
   bool LocalTime(int64_t seconds, struct tm& local) override {
@@ -254,15 +282,19 @@ class PosixBackend final : public Backend {
     mode_t mode = 0666;
     bool keepMode = false;
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // What lstat finds is what stat would find, unless it is a link.
+    bool present = ::lstat(target.c_str(), &st) == 0;
+    if (present && S_ISLNK(st.st_mode)) {
       // Writing through a link replaces the file it points to.
       char* real = ::realpath(target.c_str(), nullptr);
       if (real) {
         target = real;
         std::free(real);
       }
+      present = ::stat(target.c_str(), &st) == 0;
     }
-    if (::stat(target.c_str(), &st) == 0) {
+    freshTarget_ = present ? std::string() : target;
+    if (present) {
       if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st)) return nullptr;
       mode = st.st_mode & 07777;
       keepMode = true;
@@ -299,6 +331,18 @@ class PosixBackend final : public Backend {
   bool Replace(const std::string& temp, const std::string& target) override {
     // A directory, FIFO, device or socket that took the target's place is
     // never replaced (a link is replaced itself, never its target).
+#ifdef RENAME_NOREPLACE
+    // A target that was missing when its replacement began is most likely
+    // still missing: a rename that refuses to replace anything settles that
+    // in one call; when it fails (something took the place, or the file
+    // system has no such rename) the target is looked at as always.
+    if (target == freshTarget_) {
+      freshTarget_.clear();
+      if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
+                      RENAME_NOREPLACE) == 0)
+        return true;
+    }
+#endif
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISLNK(st.st_mode))
@@ -312,6 +356,11 @@ class PosixBackend final : public Backend {
       const std::string& path) override {
     return posix::OpenDirectoryAt(AT_FDCWD, WithoutTrailingSlash(path));
   }
+
+ private:
+  // The target of the latest replacement begun where nothing was; "" if
+  // something was there.
+  std::string freshTarget_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "PosixInternal.h"
 
@@ -31,13 +32,8 @@ class PosixDirectory final : public BackendDirectory {
     // stays usable (and its position untouched) for the operations by name.
     int fd = ::openat(fd_, ".", kDirectoryFlags);
     if (fd < 0) return false;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-      ::close(fd);
-      return false;
-    }
-    bool ok = ReadEntries(d, entries);
-    ::closedir(d);
+    bool ok = ReadEntries(fd, entries);
+    ::close(fd);
     return ok;
   }
 
@@ -63,42 +59,103 @@ class PosixDirectory final : public BackendDirectory {
 
 }  // namespace
 
-// Types come from d_type; lstat only when the file system gives none, stat
-// to see where a link leads.
-bool ReadEntries(DIR* d, std::vector<Entry>& entries) {
-  entries.clear();
-  const int dfd = ::dirfd(d);
+bool ForEachName(int fd,
+                 const std::function<void(const char* name, unsigned char type)>&
+                     visit) {
+#ifdef __linux__
+  // getdents64 straight into a buffer of the listing's own: a directory
+  // stream would cost an fstat and an allocation for each listing.
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + pos);
+      pos += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        continue;
+      visit(name, e->d_type);
+    }
+  }
+#else
+  // The stream takes its own descriptor, so that the caller's stays open.
+  const int own = ::dup(fd);
+  if (own < 0) return false;
+  DIR* d = ::fdopendir(own);
+  if (!d) {
+    ::close(own);
+    return false;
+  }
   for (;;) {
     errno = 0;
     struct dirent* e = ::readdir(d);
     if (!e) break;
-    Entry entry;
-    entry.name = e->d_name;
-    if (entry.name == "." || entry.name == "..") continue;
-    unsigned char type = e->d_type;
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+      continue;
+    visit(name, e->d_type);
+  }
+  const bool ok = errno == 0;
+  ::closedir(d);
+  return ok;
+#endif
+}
+
+// Types come from d_type; lstat only when the file system gives none, stat
+// to see where a link leads.
+bool ReadEntries(int dfd, std::vector<Entry>& entries) {
+  entries.clear();
+  return ForEachName(dfd, [&](const char* name, unsigned char type) {
     struct stat st;
     if (type == DT_UNKNOWN) {
-      if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       type = S_ISLNK(st.st_mode)   ? DT_LNK
              : S_ISDIR(st.st_mode) ? DT_DIR
              : S_ISREG(st.st_mode) ? DT_REG
                                    : DT_FIFO;
     }
+    Entry entry;
+    entry.name = name;
     switch (type) {
       case DT_REG: entry.type = EntryType::kFile; break;
       case DT_DIR: entry.type = EntryType::kDirectory; break;
       case DT_LNK:
         entry.link = true;
         // A link whose target is missing is deleted like a file.
-        entry.type = ::fstatat(dfd, e->d_name, &st, 0) == 0
+        entry.type = ::fstatat(dfd, name, &st, 0) == 0
                          ? TypeOfMode(st.st_mode)
                          : EntryType::kFile;
         break;
       default: entry.type = EntryType::kSpecial; break;
     }
     entries.push_back(std::move(entry));
+  });
+}
+
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+bool ListPath(const std::string& path, std::vector<Entry>& entries,
+              std::string* identity) {
+  // O_NONBLOCK: a FIFO in the directory's place must not make the open wait.
+  const int fd = ::open(path.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool ok = true;
+  if (identity != nullptr) {
+    struct stat st;
+    ok = ::fstat(fd, &st) == 0;
+    if (ok) *identity = IdentityOf(st);
   }
-  return errno == 0;
+  if (ok) ok = ReadEntries(fd, entries);
+  ::close(fd);
+  if (!ok && identity != nullptr) identity->clear();
+  return ok;
 }
 
 std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,

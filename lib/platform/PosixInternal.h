@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +16,34 @@ namespace platform::posix {
 
 std::string UpperKey(const std::string& s);
 
+// The id of this process, without a system call each time: kept from the
+// first call and renewed in a child made by fork.
+pid_t ProcessId();
+
 // The name cache's lookup: see Backend::FindNoCase.
 std::string FindNoCase(const std::string& dir, const std::string& name);
 
 // A regular file without its owner write bit counts as read-only.
 bool IsReadOnlyMode(const struct stat& st);
 
-// The typed entries of the open directory stream d, in any order.
-bool ReadEntries(DIR* d, std::vector<Entry>& entries);
+// Calls visit with the name and d_type of every entry of the open directory
+// fd but "." and "..", in any order, reading from the descriptor's position;
+// false on a read error.
+bool ForEachName(int fd,
+                 const std::function<void(const char* name, unsigned char type)>&
+                     visit);
+
+// The typed entries of the open directory fd, in any order.
+bool ReadEntries(int fd, std::vector<Entry>& entries);
+
+// The DirectoryIdentity text of what st describes.
+std::string IdentityOf(const struct stat& st);
+
+// The typed entries of directory path (native), in any order; with identity
+// given, also the identity of the directory listed, from the fstat of the
+// listing's own descriptor ("" when the listing fails).
+bool ListPath(const std::string& path, std::vector<Entry>& entries,
+              std::string* identity);
 
 // The directory path (relative to the open directory dirfd, or AT_FDCWD),
 // opened without following a final link; null if it is no real directory.

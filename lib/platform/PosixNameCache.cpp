@@ -1,6 +1,7 @@
 // The POSIX backend's lookup of names ignoring case, with the cache of
 // directory names that keeps it cheap.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/inotify.h>
@@ -30,15 +31,16 @@ namespace {
 // Names equal ignoring case differ only in their original bytes, so the
 // first of them is the smallest by bytes.
 std::string ReadNoCase(const std::string& key, const std::string& upper) {
-  DIR* d = ::opendir(key.c_str());
-  if (!d) return "";
+  const int fd = ::open(key.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "";
   std::string best;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n(e->d_name);
-    if (n == "." || n == ".." || UpperKey(n) != upper) continue;
+  ForEachName(fd, [&](const char* name, unsigned char) {
+    std::string n(name);
+    if (UpperKey(n) != upper) return;
     if (best.empty() || n < best) best = std::move(n);
-  }
-  ::closedir(d);
+  });
+  ::close(fd);
   return best;
 }
 
@@ -70,14 +72,17 @@ class NameCache {
       if (dirs_.size() >= kMaxCachedDirs) Evict(wd);
       // The watch exists before the directory is read, so a change made
       // while reading arrives as an event and is applied on the next use.
-      DIR* d = ::opendir(key.c_str());
-      if (!d) {
+      const int dir = ::open(key.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+      if (dir < 0) {
         ::inotify_rm_watch(fd_, wd);
         return "";
       }
       Names& names = dirs_[wd];
-      while (struct dirent* e = ::readdir(d)) Add(names, e->d_name);
-      ::closedir(d);
+      ForEachName(dir, [&names](const char* name, unsigned char) {
+        Add(names, name);
+      });
+      ::close(dir);
       it = dirs_.find(wd);
     }
     auto found = it->second.find(upper);
@@ -99,10 +104,10 @@ class NameCache {
   // the instance it shares with its parent (it would take the parent's
   // events), so it starts over with one of its own.
   bool Ready() {
-    if (fd_ >= 0 && pid_ == ::getpid()) return true;
+    if (fd_ >= 0 && pid_ == ProcessId()) return true;
     if (fd_ >= 0) ::close(fd_);
     dirs_.clear();
-    pid_ = ::getpid();
+    pid_ = ProcessId();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     return fd_ >= 0;
   }

@@ -42,12 +42,27 @@ class CProwl {
   // Scanner (prowl/scan).
   int ScanAllDrivers();
   int ScanSingleDriver();
-  // Walks one driver directory (ScanDirectory with a fresh record of the
-  // directories examined) and says whether its listing holds no entry
-  // called name in any letter case: then no such file is there, and
+  // The listing of a driver directory that starts its walk.
+  struct DirectoryListing {
+    bool listed = false;
+    CString files, subdirectories;
+    std::string identity;  // as platform::DirectoryIdentity gives it
+    // True if the listing holds an entry called name in any letter case.
+    bool Holds(const CString& name) const;
+  };
+  static DirectoryListing ListDriver(const CString& directory);
+  // Whether the driver directory holds its information file infoFile, as
+  // CMyFileIO::FileExists tells. When it does not, listing is the
+  // directory's listing, and missing says whether that listing shows no
+  // entry called name in any letter case: then no such file is there, and
   // nothing need look for it again.
-  bool WalkDriverWithout(const CString& directory, const CString& name,
-                         CDInfo& info);
+  bool HasInfoFile(const CString& directory, const CString& infoFile,
+                   const CString& name, DirectoryListing& listing,
+                   bool& missing);
+  // Walks one driver directory from its listing (ScanDirectory with a
+  // fresh record of the directories examined).
+  void WalkDriver(const CString& directory, DirectoryListing& listing,
+                  CDInfo& info);
   void ScanDirectory(const CString& directory, CDInfo& info);
   // ScanDirectory on a directory already listed into the two field lists.
   void ScanListedDirectory(const CString& directory, const CString& files,

@@ -45,10 +45,12 @@ int CProwl::ScanAllDrivers() {
     Message("", 4);
     CString infoFile = directory;
     infoFile.AppendPath(kInfoFileName);
-    if (CMyFileIO::FileExists(infoFile)) {
+    DirectoryListing listing;
+    bool missing = false;
+    if (HasInfoFile(directory, infoFile, kInfoFileName, listing, missing)) {
       Message("Driver information file already exists " + infoFile, 3);
     } else {
-      const bool missing = WalkDriverWithout(directory, kInfoFileName, info);
+      WalkDriver(directory, listing, info);
       Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
       // file; the others are still scanned.
@@ -79,10 +81,12 @@ int CProwl::ScanSingleDriver() {
   CString infoFile = DriverPath;
   infoFile.AppendPath(kInfoFileName);
   int result = 0;
-  if (CMyFileIO::FileExists(infoFile)) {
+  DirectoryListing listing;
+  bool missing = false;
+  if (HasInfoFile(DriverPath, infoFile, kInfoFileName, listing, missing)) {
     Message("Driver information file already exists " + infoFile, 3);
   } else {
-    const bool missing = WalkDriverWithout(DriverPath, kInfoFileName, info);
+    WalkDriver(DriverPath, listing, info);
     result = WriteDriverInfo(infoFile, info, missing);
   }
   Message("", 2);
@@ -90,32 +94,52 @@ int CProwl::ScanSingleDriver() {
   return result;
 }
 
-bool CProwl::WalkDriverWithout(const CString& directory, const CString& name,
-                               CDInfo& info) {
-  walked_.clear();
-  std::string identity = platform::DirectoryIdentity(directory.Str());
-  if (!identity.empty()) walked_.insert(std::move(identity));
-  CString files, subdirectories;
-  const bool listed = CMyFileIO::GetEntries(directory, files, subdirectories);
-  ScanListedDirectory(directory, files, subdirectories, info);
-  auto holds = [&](const CString& list) {
-    for (const CString& entry : list.SplitFields(","))
+bool CProwl::DirectoryListing::Holds(const CString& name) const {
+  for (const CString* list : {&files, &subdirectories})
+    for (const CString& entry : list->SplitFields(","))
       if (entry.IsEqualNoCase(name)) return true;
-    return false;
-  };
-  return listed && !holds(files) && !holds(subdirectories);
+  return false;
+}
+
+CProwl::DirectoryListing CProwl::ListDriver(const CString& directory) {
+  DirectoryListing listing;
+  listing.listed = CMyFileIO::GetEntries(directory, listing.files,
+                                         listing.subdirectories,
+                                         listing.identity);
+  return listing;
+}
+
+bool CProwl::HasInfoFile(const CString& directory, const CString& infoFile,
+                         const CString& name, DirectoryListing& listing,
+                         bool& missing) {
+  // The exact name is what FileExists tries first: a readable file there
+  // is the answer, found without opening it.
+  missing = false;
+  if (platform::IsReadableFileAsWritten(infoFile.Str())) return true;
+  // Else the walk's own first listing shows whether any entry carries the
+  // name in some letter case; only then is the full lookup needed.
+  listing = ListDriver(directory);
+  missing = listing.listed && !listing.Holds(name);
+  return !missing && CMyFileIO::FileExists(infoFile);
+}
+
+void CProwl::WalkDriver(const CString& directory, DirectoryListing& listing,
+                        CDInfo& info) {
+  walked_.clear();
+  if (!listing.identity.empty()) walked_.insert(listing.identity);
+  ScanListedDirectory(directory, listing.files, listing.subdirectories, info);
 }
 
 void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
   // Each directory is examined once per driver: one reached again through
   // a link (a loop, or a second way to the same place) is passed over, so
   // the walk never takes more steps than there are directories.
-  std::string identity = platform::DirectoryIdentity(directory.Str());
-  if (!identity.empty() && !walked_.insert(std::move(identity)).second) return;
-  // One listing gives both the files, examined in enumeration order, and
-  // the subdirectories, walked sorted.
+  // One listing gives the directory's identity, the files, examined in
+  // enumeration order, and the subdirectories, walked sorted.
   CString files, subdirectories;
-  CMyFileIO::GetEntries(directory, files, subdirectories);
+  std::string identity;
+  CMyFileIO::GetEntries(directory, files, subdirectories, identity);
+  if (!identity.empty() && !walked_.insert(std::move(identity)).second) return;
   ScanListedDirectory(directory, files, subdirectories, info);
 }
 

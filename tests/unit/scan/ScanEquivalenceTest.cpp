@@ -1,0 +1,267 @@
+// The scan decides whether a driver already has its information file from
+// a look at the exact name and from the listing that starts the driver's
+// walk, falling back to the full lookup only when some entry carries the
+// name in another letter case. On generated trees full of such entries it
+// must print and write exactly what the plain sequence gives: the full
+// lookup (CMyFileIO::FileExists) for every driver, then a walk from a
+// listing made afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "CDInfo.h"
+#include "CMyFileIO.h"
+#include "CProwl.h"
+#include "DriverList.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const char kInfoName[] = "DrvInfo.ini";
+
+// The plain sequence of one driver: the full lookup of its information
+// file, then the walk and the write.
+int PlainDriver(CProwl& p, const CString& directory, const CString& name,
+                bool single) {
+  CDInfo info;
+  info.DriverName = name;
+  info.DriverDirectory = directory;
+  CString infoFile = directory;
+  infoFile.AppendPath(kInfoName);
+  if (CMyFileIO::FileExists(infoFile)) {
+    p.Message("Driver information file already exists " + infoFile, 3);
+    return -1;
+  }
+  CProwl::DirectoryListing listing = CProwl::ListDriver(directory);
+  p.WalkDriver(directory, listing, info);
+  const bool missing = listing.listed && !listing.Holds(kInfoName);
+  if (!single) p.Message("", 4);
+  return p.WriteDriverInfo(infoFile, info, missing);
+}
+
+// ScanAllDrivers as that plain sequence.
+int PlainScanAll(CProwl& p) {
+  const std::vector<CString> names = ListDrivers(p.DriverPath).names;
+  if (names.empty()) {
+    p.Message("\nNo drivers found in " + p.DriverPath, 1);
+    return CProwl::kNoDrivers;
+  }
+  p.Message("\nScanning drivers in " + p.DriverPath, 1);
+  if (p.VerboseLevel < 4) p.Message("", 2);
+  int result = 0;
+  for (const CString& name : names) {
+    CString directory = p.DriverPath;
+    directory.AppendPath(name);
+    if (name.IsEqualNoCase("DrvUtils")) {
+      p.Message("", 4);
+      p.Message("Skipping ", 5);
+      p.Message("", 4);
+      continue;
+    }
+    p.Message("", 4);
+    p.Message("Scanning driver " + directory, 2);
+    p.Message("", 4);
+    const int written = PlainDriver(p, directory, name, false);
+    if (written < 0) continue;
+    if (result == 0) result = written;
+    if (written == 3) {
+      result = written;
+      break;
+    }
+  }
+  p.Message("", 2);
+  p.Message("Driver Scan Complete", 1);
+  return result;
+}
+
+// ScanSingleDriver as that plain sequence.
+int PlainScanSingle(CProwl& p) {
+  const CString name = p.DriverPath.GetFileName();
+  p.Message("\nScanning driver " + p.DriverPath + "\n", 2);
+  int result = PlainDriver(p, p.DriverPath, name, true);
+  if (result < 0) result = 0;
+  p.Message("", 2);
+  p.Message("Driver Scan Complete", 3);
+  return result;
+}
+
+struct Random {
+  uint32_t seed;
+  size_t Next(size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 8) % n);
+  }
+};
+
+const char kTxtSetup[] =
+    "[Disks]\r\nd1 = \"Disk\", \\d.tag, \\\r\n[scsi]\r\nX = \"X\"\r\n"
+    "[Files.scsi.X]\r\ndriver = d1, x.sys, x\r\n";
+const char kComputerTxtSetup[] =
+    "[Disks]\r\nd1 = \"Disk\", \\d.tag, \\\r\n[computer]\r\nH = \"H\"\r\n"
+    "[Files.computer.H]\r\nhal = d1, h.dll\r\n";
+const char kOldInfo[] = "[Driver Information]\r\nInstallation Mode = Old\r\n";
+
+// One generated driver directory at dir: installation files at several
+// depths and, in most, an entry that carries the information file's name
+// in some letter case or of some kind.
+void MakeDriver(Random& r, const std::string& dir) {
+  MakeDirs(dir);
+  const char* const files[] = {"setup.exe", "Install.EXE", "oemsetup.inf",
+                               "drv.inf",   "readme.txt",  "x.sys"};
+  const char* const subs[] = {"Win2k", "WINXP", "Disk1", "nt4", "Pro"};
+  for (size_t i = 0, n = r.Next(4); i < n; ++i)
+    WriteFile(dir + "/" + files[r.Next(6)], "");
+  std::string sub = dir;
+  for (size_t depth = 0, n = r.Next(3); depth < n; ++depth) {
+    sub += "/";
+    sub += subs[r.Next(5)];
+    MakeDirs(sub);
+    WriteFile(sub + "/" + files[r.Next(6)], "");
+  }
+  if (r.Next(3) == 0)
+    WriteFile(sub + "/TXTSETUP.OEM",
+              r.Next(2) ? kTxtSetup : kComputerTxtSetup);
+  switch (r.Next(12)) {
+    case 0: case 1: case 2:  // no entry of that name
+      break;
+    case 3:
+      WriteFile(dir + "/" + kInfoName, kOldInfo);
+      break;
+    case 4:
+      WriteFile(dir + "/drvinfo.INI", kOldInfo);
+      break;
+    case 5:
+      MakeDirs(dir + "/DRVINFO.INI");
+      break;
+    case 6:
+      MakeDirs(dir + "/" + kInfoName);
+      break;
+#ifndef _WIN32
+    case 7:
+      WriteFile(dir + "/" + kInfoName, kOldInfo);
+      WriteFile(dir + "/DRVINFO.ini", "[Other]\r\n");
+      break;
+    case 8:
+      ASSERT_EQ(mkfifo((dir + "/" + (r.Next(2) ? "drvINFO.ini" : kInfoName)).c_str(),
+                       0644),
+                0);
+      break;
+    case 9:
+      fs::create_symlink(r.Next(2) ? "nowhere" : "readme.txt",
+                         dir + "/" + (r.Next(2) ? "DrvInfo.INI" : kInfoName));
+      break;
+    case 10:
+      // A link back to the driver directory: a loop for the walk.
+      fs::create_directory_symlink("..", sub + "/Loop");
+      break;
+#endif
+    default:
+      WriteFile(dir + "/" + (r.Next(2) ? "DRVINFO.INI" : "drvinfo.ini"), "");
+      break;
+  }
+}
+
+// Every entry below root: a file with its bytes, a directory, a link with
+// its target, a special file by its kind.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), root).generic_string();
+    const fs::file_status s = it->symlink_status(ec);
+    if (fs::is_symlink(s))
+      tree[rel] = "link:" + fs::read_symlink(it->path(), ec).string();
+    else if (fs::is_directory(s))
+      tree[rel] = "dir";
+    else if (fs::is_regular_file(s))
+      tree[rel] = "file:" + ReadFile(it->path().string());
+    else
+      tree[rel] = "special";
+  }
+  return tree;
+}
+
+struct Result {
+  int code;
+  std::string out;
+  std::map<std::string, std::string> tree;
+};
+
+// Makes the tree of seed below t, runs scan on it and takes what it left.
+template <typename Scan>
+Result RunOn(const TempDir& t, uint32_t seed, int drivers, int level,
+             bool single, Scan scan) {
+  fs::remove_all(t / "Drivers");
+  Random r{seed};
+  for (int i = 0; i < drivers; ++i) {
+    const char* const prefixes[] = {"Drv", "Drv", "DRV", "DrvUtils"};
+    const std::string dir =
+        t / ("Drivers/" + std::string(prefixes[r.Next(4)]) +
+             std::to_string(r.Next(50)));
+    if (!fs::exists(dir)) MakeDriver(r, dir);
+  }
+  CProwl p;
+  p.VerboseLevel = level;
+  p.DriverPath = WinPath(t / "Drivers").c_str();
+  // A single driver named as on disk or in other letters.
+  if (single)
+    p.DriverPath.AppendPath(
+        ((seed % 3 ? "Drv" : "dRV") + std::to_string(seed % 50)).c_str());
+  Result result;
+  testing::internal::CaptureStdout();
+  result.code = scan(p);
+  result.out = testing::internal::GetCapturedStdout();
+  result.tree = Snapshot(t / "Drivers");
+  return result;
+}
+
+TEST(ScanEquivalence, GeneratedTreesGiveWhatThePlainLookupGives) {
+  TempDir t;
+  int written = 0, kept = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int level = int(seed % 8);
+    const int drivers = 1 + int(seed % 23);
+    const Result fast = RunOn(t, seed, drivers, level, false,
+                              [](CProwl& p) { return p.ScanAllDrivers(); });
+    const Result plain =
+        RunOn(t, seed, drivers, level, false, PlainScanAll);
+    ASSERT_EQ(fast.code, plain.code) << "seed " << seed;
+    ASSERT_EQ(fast.out, plain.out) << "seed " << seed;
+    ASSERT_EQ(fast.tree, plain.tree) << "seed " << seed;
+    for (const auto& [path, content] : fast.tree) {
+      if (fs::path(path).filename() != kInfoName) continue;
+      if (content.rfind("file:;", 0) == 0) ++written;
+      if (content == std::string("file:") + kOldInfo) ++kept;
+    }
+  }
+  // The trees reach both answers, many times.
+  EXPECT_GT(written, 40) << kept;
+  EXPECT_GT(kept, 60) << written;
+}
+
+TEST(ScanEquivalence, SingleDriversGiveWhatThePlainLookupGives) {
+  TempDir t;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int level = int(seed % 8);
+    const Result fast = RunOn(t, seed, 12, level, true,
+                              [](CProwl& p) { return p.ScanSingleDriver(); });
+    const Result plain = RunOn(t, seed, 12, level, true, PlainScanSingle);
+    ASSERT_EQ(fast.code, plain.code) << "seed " << seed;
+    ASSERT_EQ(fast.out, plain.out) << "seed " << seed;
+    ASSERT_EQ(fast.tree, plain.tree) << "seed " << seed;
+  }
+}
+
+}  // namespace
