@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Core.h"
@@ -60,7 +61,19 @@ class NameCache {
  public:
   std::string Find(const std::string& key, const std::string& upper) {
     if (!Ready()) return ReadNoCase(key, upper);
-    Drain();
+    // A directory is watched from its second lookup on: many are looked
+    // into once only (a scan's one new file in each driver directory), and
+    // for those a plain read costs less than a watch, its events and its
+    // removal.
+    if (looked_.insert(key).second) {
+      if (looked_.size() > kMaxLookedDirs) {
+        looked_.clear();
+        looked_.insert(key);
+      }
+      return ReadNoCase(key, upper);
+    }
+    // Events only matter to a cached directory.
+    if (!dirs_.empty()) Drain();
     int wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
     if (wd < 0 && (errno == ENOSPC || errno == ENOMEM) && !dirs_.empty()) {
       Evict();  // the user's watch limit: give back ours and try once more
@@ -99,6 +112,7 @@ class NameCache {
                                          IN_DELETE_SELF | IN_MOVE_SELF |
                                          IN_ONLYDIR;
   static constexpr size_t kMaxCachedDirs = 256;
+  static constexpr size_t kMaxLookedDirs = 4096;
 
   // Opens the inotify instance on first use. A forked child must not read
   // the instance it shares with its parent (it would take the parent's
@@ -107,6 +121,7 @@ class NameCache {
     if (fd_ >= 0 && pid_ == ProcessId()) return true;
     if (fd_ >= 0) ::close(fd_);
     dirs_.clear();
+    looked_.clear();
     pid_ = ProcessId();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     return fd_ >= 0;
@@ -167,6 +182,7 @@ class NameCache {
   int fd_ = -1;
   pid_t pid_ = 0;
   std::unordered_map<int, Names> dirs_;  // by watch descriptor
+  std::unordered_set<std::string> looked_;  // directories looked into
 };
 
 #endif  // __linux__
