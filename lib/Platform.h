@@ -158,6 +158,13 @@ std::string FormatTime(int64_t seconds);
 // text mode, for a caller that needs both forms and reads the file once.
 void TextFromBytes(std::string& bytes);
 
+// Says that a listing of path's directory, just made by the caller, holds
+// no entry whose name matches path's last name in any letter case. The
+// next File::Open of exactly path for writing then takes that name as
+// written instead of looking for a matching entry again (the directories
+// before it are resolved as always). Every write open forgets it.
+void ExpectNewName(const std::string& path);
+
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"
 // (text write) and "wb+" (byte write). Text mode turns CR LF into LF on
 // reading and stops at a Ctrl-Z byte; it turns LF into CR LF on writing.

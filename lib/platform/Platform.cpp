@@ -89,6 +89,22 @@ std::string ForCreate(Backend& backend, const std::string& path) {
   return ResolveNames(backend, Slashed(path));
 }
 
+// The path of ExpectNewName, "" when none is expected.
+std::string& ExpectedNewName() {
+  static std::string& path = *new std::string;
+  return path;
+}
+
+// The path for creating the file path whose last name a listing showed to
+// match nothing: only the directories before it are resolved.
+std::string ForNewName(Backend& backend, const std::string& path) {
+  if (backend.ResolvesNames()) return path;
+  const std::string native = Slashed(path);
+  const size_t last = native.rfind('/');
+  if (last == std::string::npos || last == 0) return native;
+  return ResolveNames(backend, native.substr(0, last)) + native.substr(last);
+}
+
 bool Failure(bool ok) { return !ok; }
 bool Failure(const std::string& s) { return s.empty(); }
 template <typename T>
@@ -196,6 +212,8 @@ bool GetCreationTime(const std::string& path, int64_t& seconds) {
     return B().GetCreationTime(p, seconds);
   });
 }
+
+void ExpectNewName(const std::string& path) { ExpectedNewName() = path; }
 
 void TextFromBytes(std::string& bytes) {
   bytes.resize(core::TextFromBytes(bytes.data(), bytes.size()));
@@ -426,7 +444,10 @@ std::unique_ptr<File> File::Open(const std::string& path,
   Backend& backend = B();
   impl->backend = &backend;
   if (writing) {
-    const std::string native = ForCreate(backend, path);
+    const bool expected = ExpectedNewName() == path;
+    ExpectedNewName().clear();
+    const std::string native =
+        expected ? ForNewName(backend, path) : ForCreate(backend, path);
     if (fault::Hit(fault::Kind::kCreate)) {
       errno = ENOSPC;
       return nullptr;

@@ -6,6 +6,7 @@
 #include "CProwl.h"
 #include "CTxtSetup.h"
 #include "InfoFileHeader.h"
+#include "Platform.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   for (const auto& item : items)
     ini.SetValue(section, item[0], item[1], false, false);
 
+  // The listing that showed the file missing also showed that no entry
+  // matches its name in another letter case: the write need not look again.
+  if (knownMissing) platform::ExpectNewName(fileName.Str());
   int result = 0;
   if (ini.Save()) {
     result = 3;

@@ -4,9 +4,12 @@
 // name in another letter case. On generated trees full of such entries it
 // must print and write exactly what the plain sequence gives: the full
 // lookup (CMyFileIO::FileExists) for every driver, then a walk from a
-// listing made afterwards.
+// listing made afterwards, a model that reads the file before it is made
+// and a write that looks for its name again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -45,9 +48,9 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
   }
   CProwl::DirectoryListing listing = CProwl::ListDriver(directory);
   p.WalkDriver(directory, listing, info);
-  const bool missing = listing.listed && !listing.Holds(kInfoName);
   if (!single) p.Message("", 4);
-  return p.WriteDriverInfo(infoFile, info, missing);
+  // The model reads the file first and its write looks for the name again.
+  return p.WriteDriverInfo(infoFile, info, false);
 }
 
 // ScanAllDrivers as that plain sequence.
@@ -215,10 +218,18 @@ Result RunOn(const TempDir& t, uint32_t seed, int drivers, int level,
   CProwl p;
   p.VerboseLevel = level;
   p.DriverPath = WinPath(t / "Drivers").c_str();
-  // A single driver named as on disk or in other letters.
-  if (single)
-    p.DriverPath.AppendPath(
-        ((seed % 3 ? "Drv" : "dRV") + std::to_string(seed % 50)).c_str());
+  if (single) {
+    // One of the drivers, named as on disk or, now and then, in other
+    // letters, or one that is not there.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(t / "Drivers"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string name = seed % 7 == 0 ? "Gone" : names[seed % names.size()];
+    if (seed % 3 == 0)
+      for (char& c : name) c = char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+    p.DriverPath.AppendPath(name.c_str());
+  }
   Result result;
   testing::internal::CaptureStdout();
   result.code = scan(p);
