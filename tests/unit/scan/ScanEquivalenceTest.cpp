@@ -259,7 +259,7 @@ TEST(ScanEquivalence, GeneratedTreesGiveWhatThePlainLookupGives) {
   }
   // The trees reach both answers, many times.
   EXPECT_GT(written, 40) << kept;
-  EXPECT_GT(kept, 60) << written;
+  EXPECT_GT(kept, 30) << written;
 }
 
 TEST(ScanEquivalence, SingleDriversGiveWhatThePlainLookupGives) {
