@@ -190,18 +190,26 @@ bool CMyFileIO::RemoveFile(const CString& path) {
 
 bool CMyFileIO::CopyFileData(const CString& source, const CString& target) {
   if (source.IsEmpty() || target.IsEmpty()) return false;
-  std::unique_ptr<platform::File> in = platform::File::Open(source.Str(), "rb");
-  if (!in) return false;
+  CMyFileIO in(source);
+  if (!in.Open("rb")) return false;
+  return CopyFileData(in, target);
+}
+
+bool CMyFileIO::CopyFileData(CMyFileIO& source, const CString& target) {
+  if (!source.open_ || target.IsEmpty()) {
+    source.Close();
+    return false;
+  }
   std::unique_ptr<platform::File> out =
       platform::File::Open(target.Str(), "wb+");
   if (!out) {
-    in->Close();
+    source.Close();
     return false;
   }
   std::string data;
-  bool ok = in->ReadRest(data);
+  bool ok = source.stream_->ReadRest(data);
   if (ok && !out->Write(data)) ok = false;
-  in->Close();
+  source.Close();
   // A failed copy must not reach the target: dropping the stream without a
   // commit removes its temporary file.
   if (!ok) return false;

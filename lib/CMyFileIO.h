@@ -87,6 +87,9 @@ class CMyFileIO {
   // files opened and every read, write and the final rename succeeded; a
   // failed copy leaves an existing target unchanged.
   static bool CopyFileData(const CString& source, const CString& target);
+  // The same copy from source, opened for a byte read ("rb") and not read
+  // yet; source is closed by it. False at once when source is not open.
+  static bool CopyFileData(CMyFileIO& source, const CString& target);
   static bool GetFileVersion(const CString& path, CString& version);
   static int CompareVersions(const CString& a, const CString& b);
   static bool GetSubdirectories(const CString& dir, CString& list);

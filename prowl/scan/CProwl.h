@@ -12,7 +12,9 @@
 #include "CString.h"
 
 class CDInfo;
+class CMyFileIO;
 class CTxtSetup;
+class TextmodeDirectory;
 namespace platform {
 class Directory;
 }
@@ -85,8 +87,14 @@ class CProwl {
                          const CString& machineType) const;
   void CopyDriverFile(const CString& source, const CString& target,
                       bool differentName);
+  // The same copy from source opened for a byte read; targetMissing: the
+  // caller knows that nothing is at target.
+  void CopyDriverFile(CMyFileIO& source, const CString& target,
+                      bool differentName, bool targetMissing);
+  // directory: what the build knows of the textmode directory, if anything.
   bool PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
-                          const CString& txtsetupPath);
+                          const CString& txtsetupPath,
+                          TextmodeDirectory* directory = nullptr);
   void AddAdaptecHardwareIds(CTxtSetup& model);
   bool RemoveDirectoryTree(const CString& path);
   // Removes every entry of directory (opened at path), depth first.

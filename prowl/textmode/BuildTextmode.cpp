@@ -14,6 +14,7 @@
 #include "PathChecks.h"
 #include "PciIdIndex.h"
 #include "Platform.h"
+#include "TextmodeDirectory.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ CString Joined(const CString& dir, const CString& name) {
 // both systems lists.
 constexpr int kBothSystemsLists = 2;
 
+// The files of the set beside the driver files.
+constexpr const char* kInfoName = "DrvInfo.ini";
+constexpr const char* kCombinedName = "TxtSetup.oem";
+constexpr const char* kTemporaryName = "TxtSetup.$$$";
+
 }  // namespace
 
 // One run of the textmode build: the set's files and the textmode
@@ -35,9 +41,9 @@ class TextmodeBuild {
  public:
   explicit TextmodeBuild(CProwl& prowl)
       : p_(prowl),
-        infoPath_(Joined(prowl.TextmodePath, "DrvInfo.ini")),
-        combinedPath_(Joined(prowl.TextmodePath, "TxtSetup.oem")),
-        temporaryPath_(Joined(prowl.TextmodePath, "TxtSetup.$$$")),
+        infoPath_(Joined(prowl.TextmodePath, kInfoName)),
+        combinedPath_(Joined(prowl.TextmodePath, kCombinedName)),
+        temporaryPath_(Joined(prowl.TextmodePath, kTemporaryName)),
         combined_(combinedPath_, prowl.Version, prowl.VerboseLevel) {}
 
   int Run();
@@ -72,6 +78,8 @@ class TextmodeBuild {
   // its PCI ids, extended as the set grows.
   CombinedTxtSetup combined_;
   PciIdIndex setIds_;
+  // The names the build may have written into the textmode directory.
+  TextmodeDirectory directory_;
   unsigned setIdsEpoch_ = 0;
   size_t setIdsCount_ = 0;
   std::unique_ptr<CIniFile> textmodeInfo_;
@@ -123,7 +131,7 @@ void TextmodeBuild::PrepareDirectory() {
       p_.Message("\nUnable to remove directory " + target, 5);
   }
   p_.Message("\nMaking directory " + target, 5);
-  platform::CreateDirectory(target.Str());
+  if (platform::CreateDirectory(target.Str())) directory_.MadeEmpty();
   if (p_.VerboseLevel < 3) p_.Message("", 2);
 }
 
@@ -198,12 +206,14 @@ void TextmodeBuild::Process(const Driver& driver) {
   if (model.ReadError) return Unreadable(txtsetupPath);
   if (IsDefinedInSet(model, txtsetupPath)) return;
 
-  if (!p_.PrepareDriverFiles(model, baseDirectory, txtsetupPath)) return;
+  if (!p_.PrepareDriverFiles(model, baseDirectory, txtsetupPath, &directory_))
+    return;
   if (driver.name.IsEqualNoCase("adaptec")) p_.AddAdaptecHardwareIds(model);
 
   CString descriptions;
   model.GetDescriptions(descriptions);
   const std::string driverText = model.FormatText();
+  directory_.Add(kTemporaryName);
   if (!CTxtSetup::WriteText(temporaryPath_, driverText)) {
     p_.Message("Error   Unable to write file: " + temporaryPath_ + "\n", 1);
     p_.buildResult_ = 2;
@@ -222,6 +232,7 @@ void TextmodeBuild::Process(const Driver& driver) {
   // The temporary file holds exactly driverText: merging the text is
   // merging the file.
   merged.MergeText(driverText);
+  directory_.Add(kCombinedName);
   const bool written = combined_.Commit();
   CMyFileIO(temporaryPath_).Delete();
   if (!written) {
@@ -314,6 +325,7 @@ void TextmodeBuild::Finish() {
     if (p_.TextmodeFound) {
       info.SetValue(p_.KeyWord(CProwl::kMain), p_.KeyWord(CProwl::kDrivers),
                     textmodeDrivers_, false, false);
+      directory_.Add(kInfoName);
       if (info.Save()) {
         p_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
         p_.buildResult_ = 2;

@@ -25,8 +25,17 @@ CString TimeText(int64_t seconds) {
 
 void CProwl::CopyDriverFile(const CString& source, const CString& target,
                             bool differentName) {
-  CMyFileIO existing(target);
-  if (existing.Exists()) {
+  // A source that does not open makes the copy fail, after the checks of
+  // the target, as a copy that opened it itself would.
+  CMyFileIO in(source);
+  in.Open("rb");
+  CopyDriverFile(in, target, differentName, false);
+}
+
+void CProwl::CopyDriverFile(CMyFileIO& in, const CString& target,
+                            bool differentName, bool targetMissing) {
+  const CString source = in.GetFileName();
+  if (!targetMissing && CMyFileIO::FileExists(target)) {
     Message("Warning  File already exists:  " + target, 3);
     CString sourceVersion, targetVersion;
     CMyFileIO::GetFileVersion(source, sourceVersion);
@@ -81,6 +90,7 @@ void CProwl::CopyDriverFile(const CString& source, const CString& target,
     }
     if (!newer) {
       Message(CString(kIndent) + "File copy cancelled:  " + source, 3);
+      in.Close();
       return;
     }
   }
@@ -91,7 +101,7 @@ void CProwl::CopyDriverFile(const CString& source, const CString& target,
     Message("Copying  " + source + " -> " + target, 3);
 
   // Both paths are absolute: the copy needs no current directory.
-  bool copied = CMyFileIO::CopyFileData(source, target);
+  bool copied = CMyFileIO::CopyFileData(in, target);
 
   // A failed copy leaves any older target untouched; it is an error even
   // then, since the set would otherwise hold the wrong file.

@@ -8,6 +8,7 @@
 #include "CProwl.h"
 #include "CTxtSetup.h"
 #include "PathChecks.h"
+#include "TextmodeDirectory.h"
 
 namespace {
 
@@ -46,9 +47,10 @@ std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
 class Preparation {
  public:
   Preparation(CProwl& prowl, CTxtSetup& model, const CString& baseDirectory,
-              const CString& txtsetupPath)
+              const CString& txtsetupPath, TextmodeDirectory* directory)
       : p_(prowl),
         model_(model),
+        directory_(directory),
         baseDirectory_(baseDirectory),
         missingInfo_(
             "Warning  File section in the txtsetup.oem file is "
@@ -140,7 +142,8 @@ class Preparation {
   }
 
   // Copies each record's file once; a file gone since the check removes
-  // its component.
+  // its component. The source opened to see that it is still there is the
+  // one the copy reads; only one that does not open is looked at further.
   Pass Copy() {
     for (int k = 0; k < int(records_.size()); ++k) {
       const FileRecord& r = records_[k];
@@ -149,17 +152,24 @@ class Preparation {
         continue;
       }
       const CString source = SourcePath(r);
-      if (!IsPresent(source)) return RemoveMissing(k, source);
+      CMyFileIO in(source);
+      if (!in.Open("rb") && !IsPresent(source)) return RemoveMissing(k, source);
       const CString target = Joined(p_.TextmodePath, r.fileName);
       if (copied_.Has(source)) continue;
       copied_.Append(source);
-      p_.CopyDriverFile(source, target, !r.sourceFileName.IsEmpty());
+      bool missing = false;
+      if (directory_ != nullptr) {
+        missing = directory_->IsKnownMissing(r.fileName);
+        directory_->Add(r.fileName);
+      }
+      p_.CopyDriverFile(in, target, !r.sourceFileName.IsEmpty(), missing);
     }
     return Pass::kClean;
   }
 
   CProwl& p_;
   CTxtSetup& model_;
+  TextmodeDirectory* directory_;
   const CString baseDirectory_;
   const CString missingInfo_;
   std::vector<FileRecord> records_;
@@ -171,6 +181,8 @@ class Preparation {
 }  // namespace
 
 bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
-                                const CString& txtsetupPath) {
-  return Preparation(*this, model, baseDirectory, txtsetupPath).Run();
+                                const CString& txtsetupPath,
+                                TextmodeDirectory* directory) {
+  return Preparation(*this, model, baseDirectory, txtsetupPath, directory)
+      .Run();
 }
