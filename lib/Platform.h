@@ -166,7 +166,8 @@ void TextFromBytes(std::string& bytes);
 void ExpectNewName(const std::string& path);
 
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"
-// (text write) and "wb+" (byte write). Text mode turns CR LF into LF on
+// (text write), "wb+" (byte write) and "wb+s" (byte write of a file that a
+// run rewrites again and again, see below). Text mode turns CR LF into LF on
 // reading and stops at a Ctrl-Z byte; it turns LF into CR LF on writing.
 //
 // The write modes replace the target safely: the content goes to a
@@ -174,6 +175,14 @@ void ExpectNewName(const std::string& path);
 // succeeded renames it over the target. A failed write, a failed close or a
 // File destroyed without Close removes the temporary file and leaves the old
 // target exactly as it was.
+//
+// "wb+s" commits the same way, except that where the OS can swap two names
+// in one step (Linux), the new file and the old one swap names and the old
+// one is deleted. A file system that makes a rename over a file wait until
+// the new content has its place on the disk, to guard it against a crash
+// (ext4), does not wait then; for a file rewritten after every step of a
+// run that is the larger part of its cost, and a run cut short by a crash
+// is made again anyway. Every reader still sees the old file or the new.
 class File {
  public:
   struct Impl;

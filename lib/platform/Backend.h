@@ -124,6 +124,12 @@ class Backend {
   // Renames temp over target; fails, leaving target as it is, if target
   // has become a directory, a special file or read-only.
   virtual bool Replace(const std::string& temp, const std::string& target) = 0;
+  // The commit of a "wb+s" write: as Replace, but a backend that can swap
+  // the names of temp and an existing target in one step may do so and
+  // then delete the old file under temp's name. By default, Replace.
+  virtual bool Swap(const std::string& temp, const std::string& target) {
+    return Replace(temp, target);
+  }
   // Deletes a temporary file of CreateReplacement.
   virtual void RemoveTemp(const std::string& temp) = 0;
 

@@ -388,6 +388,7 @@ struct File::Impl final : core::ByteSource, core::ByteSink {
   std::unique_ptr<BackendFile> file;
   bool open = false;
   bool writing = false;
+  bool swap = false;    // "wb+s": the commit may swap names
   bool failed = false;  // the close or the commit failed
   std::string target;   // write modes: the file to replace
   std::string temp;     // write modes: where the content goes first
@@ -429,14 +430,16 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (path.empty()) return nullptr;
   bool text;
   bool writing;
+  bool swap = false;
   if (mode == "r") {
     text = true, writing = false;
   } else if (mode == "rb") {
     text = false, writing = false;
   } else if (mode == "w+") {
     text = true, writing = true;
-  } else if (mode == "wb+") {
+  } else if (mode == "wb+" || mode == "wb+s") {
     text = false, writing = true;
+    swap = mode == "wb+s";
   } else {
     return nullptr;
   }
@@ -455,6 +458,7 @@ std::unique_ptr<File> File::Open(const std::string& path,
     impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
     if (!impl->file) return nullptr;
     impl->writing = true;
+    impl->swap = swap;
     impl->writer = std::make_unique<core::Writer>(*impl, text);
   } else {
     impl->file = WithNames(
@@ -509,7 +513,9 @@ bool File::Close() {
     errno = EIO;
     ok = false;
   }
-  if (ok) ok = f.backend->Replace(f.temp, f.target);
+  if (ok)
+    ok = f.swap ? f.backend->Swap(f.temp, f.target)
+                : f.backend->Replace(f.temp, f.target);
   if (!ok) {
     f.backend->RemoveTemp(f.temp);
     f.failed = true;

@@ -350,6 +350,31 @@ class PosixBackend final : public Backend {
     return ::rename(temp.c_str(), target.c_str()) == 0;
   }
 
+#ifdef RENAME_EXCHANGE
+  // The old file takes temp's name and is deleted. A rename over a file
+  // makes ext4 give the new content its blocks first (and the old file's
+  // blocks, freed, may wait for a discard of the device); a swap of names
+  // does neither.
+  bool Swap(const std::string& temp, const std::string& target) override {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
+                    RENAME_EXCHANGE) != 0)
+      return Replace(temp, target);
+    // What was at target in the moment of the swap is now at temp. Anything
+    // but a file or a link that took the target's place meanwhile is put
+    // back, and the commit fails as Replace would refuse it.
+    if (::lstat(temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode)) {
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
+                  RENAME_EXCHANGE);
+      return false;
+    }
+    ::unlink(temp.c_str());
+    return true;
+  }
+#endif
+
   void RemoveTemp(const std::string& temp) override { ::unlink(temp.c_str()); }
 
   std::unique_ptr<BackendDirectory> OpenDirectory(

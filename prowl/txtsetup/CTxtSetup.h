@@ -88,8 +88,12 @@ class CTxtSetup {
   static bool WriteText(const CString& fileName, const std::string& text);
   // The bytes of the file that holds text, and their write by safe
   // replacement: WriteText is the two together.
+  // rewritten: the file is one the run writes again and again (the
+  // combined file of a build), committed by a swap of names where the OS
+  // has one (see the "wb+s" mode of platform::File).
   static std::string FileBytes(std::string_view text);
-  static bool WriteBytes(const CString& fileName, const std::string& bytes);
+  static bool WriteBytes(const CString& fileName, const std::string& bytes,
+                         bool rewritten = false);
 
   // The model as reading a file written from text would give it, without
   // the messages of that read (ReportRead prints them).

@@ -249,7 +249,7 @@ bool CombinedTxtSetup::Commit() {
     bytesDisksEnd_ = inBytes(format_.disksEnd);
     bytesScsiEnd_ = inBytes(format_.scsiEnd);
   }
-  if (!CTxtSetup::WriteBytes(path_, bytes_)) {
+  if (!CTxtSetup::WriteBytes(path_, bytes_, true)) {
     known_ = false;  // the old file is still there: read it next time
     learned_ = false;
     return false;

@@ -87,9 +87,10 @@ std::string CTxtSetup::FileBytes(std::string_view text) {
   return bytes;
 }
 
-bool CTxtSetup::WriteBytes(const CString& fileName, const std::string& bytes) {
+bool CTxtSetup::WriteBytes(const CString& fileName, const std::string& bytes,
+                           bool rewritten) {
   CMyFileIO file;
-  if (!file.Open(fileName, "wb+")) return false;
+  if (!file.Open(fileName, rewritten ? "wb+s" : "wb+")) return false;
   bool ok = file.WriteText(bytes);
   return file.Close() && ok;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,100 @@ TEST(PlatformPosixTest, ReplacementCommitsOnlyOnClose) {
   struct stat st;
   ASSERT_EQ(stat((dir / "t.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file's bits
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.txt"});
+}
+
+// The names in dir, links and directories included, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A "wb+s" write commits by a swap of names where the OS has one; what it
+// leaves is what the rename of "wb+" leaves, in every case of the target.
+TEST(PlatformPosixTest, SwapCommitLeavesWhatTheRenameLeaves) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> make;  // the tree before the write
+    std::function<void(const TempDir&)> meanwhile;  // between Open and Close
+    bool committed;
+    std::vector<std::string> tree;  // afterwards
+    const char* t;                  // the bytes read through t afterwards
+  };
+  auto nothing = [](const TempDir&) {};
+  const Case cases[] = {
+      {"missing target", nothing, nothing, true, {"t"}, "new"},
+      {"plain file", [](const TempDir& d) { WriteFile(d / "t", "old"); },
+       nothing, true, {"t"}, "new"},
+      // Only the name t is given the new file: a second link to the old
+      // file keeps the old bytes.
+      {"file with a second link",
+       [](const TempDir& d) {
+         WriteFile(d / "t", "old");
+         ASSERT_EQ(link((d / "t").c_str(), (d / "other").c_str()), 0);
+       },
+       nothing, true, {"other", "t"}, "new"},
+      // Through a link, the file it names is replaced; the link stays.
+      {"link to a file",
+       [](const TempDir& d) {
+         WriteFile(d / "r", "old");
+         ASSERT_EQ(symlink("r", (d / "t").c_str()), 0);
+       },
+       nothing, true, {"r", "t"}, "new"},
+      // A directory that took the target's place is never replaced.
+      {"directory in its place",
+       [](const TempDir& d) { WriteFile(d / "t", "old"); },
+       [](const TempDir& d) {
+         fs::remove(d / "t");
+         MakeDirs(d / "t");
+       },
+       false, {"t"}, ""},
+  };
+  for (const char* mode : {"wb+", "wb+s"}) {
+    for (const Case& c : cases) {
+      TempDir dir;
+      c.make(dir);
+      auto f = platform::File::Open(WinPath(dir / "t"), mode);
+      ASSERT_TRUE(f) << mode << " " << c.name;
+      EXPECT_TRUE(f->Write("new"));
+      c.meanwhile(dir);
+      EXPECT_EQ(f->Close(), c.committed) << mode << " " << c.name;
+      EXPECT_EQ(Names(dir.path()), c.tree) << mode << " " << c.name;
+      EXPECT_EQ(ReadFile(dir / "t"), c.t) << mode << " " << c.name;
+      if (std::string(c.name) == "file with a second link") {
+        EXPECT_EQ(ReadFile(dir / "other"), "old") << mode;
+      }
+      if (std::string(c.name) == "link to a file") {
+        EXPECT_TRUE(fs::is_symlink(dir / "t")) << mode;
+      }
+    }
+  }
+}
+
+// The swap keeps the replaced file's permission bits, and an uncommitted
+// swap write leaves the old file and no temporary one.
+TEST(PlatformPosixTest, SwapCommitKeepsBitsAndCommitsOnlyOnClose) {
+  TempDir dir;
+  WriteFile(dir / "t.txt", "old");
+  chmod((dir / "t.txt").c_str(), 0640);
+  {
+    auto f = platform::File::Open(WinPath(dir / "t.txt"), "wb+s");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Write("never committed"));
+  }
+  EXPECT_EQ(ReadFile(dir / "t.txt"), "old");
+  EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.txt"});
+  auto f = platform::File::Open(WinPath(dir / "t.txt"), "wb+s");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Write("new"));
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(ReadFile(dir / "t.txt"), "new");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ListTree(dir.path()), std::vector<std::string>{"t.txt"});
 }
 
