@@ -106,6 +106,50 @@ TEST_F(TextmodeTest, PciConflictCancelsAndVersionsDecideSharedFiles) {
   EXPECT_EQ(expected, Target());
 }
 
+// A file name that an earlier driver's copy took in another letter case
+// names that copy: the versions decide, and the set keeps one file.
+TEST_F(TextmodeTest, SharedFileNamedInAnotherCaseMeetsTheEarlierCopy) {
+  Info("Alpha", "Textmode", "txtsetup.oem");
+  Text("Alpha/txtsetup.oem", SimpleOem("ALPHA", "PCI\\VEN_1234&DEV_0001",
+                                       "inf = d1, shared.inf\n"));
+  Bytes("Alpha/ALPHA.sys", "alpha");
+  Bytes("Alpha/shared.inf", Versioned("alpha", "1.0.0.0"));
+  Info("Gamma", "Textmode", "txtsetup.oem");
+  Text("Gamma/txtsetup.oem", SimpleOem("GAMMA", "PCI\\VEN_1234&DEV_0002",
+                                       "inf = d1, SHARED.INF\n"));
+  Bytes("Gamma/GAMMA.sys", "gamma");
+  const std::string gammaShared = Versioned("gamma", "1.1.0.0");
+  Bytes("Gamma/SHARED.INF", gammaShared);
+
+  ts::RunResult r = Build({});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n" +
+                "\nProcessing textmode driver " + D("Alpha\\txtsetup.oem") +
+                "\n\n" + "Copying  " + D("Alpha\\ALPHA.sys") + " -> " +
+                TM("ALPHA.sys") + "\n" + "Copying  " + D("Alpha\\shared.inf") +
+                " -> " + TM("shared.inf") + "\n" + "Merging  " +
+                D("Alpha\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n" +
+                "\nProcessing textmode driver " + D("Gamma\\txtsetup.oem") +
+                "\n\n" + "Copying  " + D("Gamma\\GAMMA.sys") + " -> " +
+                TM("GAMMA.sys") + "\n" + "Warning  File already exists:  " +
+                TM("SHARED.INF") + "\n" + kNine +
+                "The source file is a newer version than the existing file.\n" +
+                "Copying  " + D("Gamma\\SHARED.INF") + " -> " + TM("SHARED.INF") +
+                "\n" + "Merging  " + D("Gamma\\txtsetup.oem") + " -> " +
+                TM("TxtSetup.oem") + "\n" + "\nTextmode drivers complete " +
+                TM() + "\n" + EndLine(),
+            BuildOutput(r.out));
+  // One file of that name in any case, with the newer bytes.
+  int shared = 0;
+  for (const auto& [name, bytes] : Target()) {
+    if (name != "shared.inf" && name != "SHARED.INF") continue;
+    ++shared;
+    EXPECT_EQ(gammaShared, bytes) << name;
+  }
+  EXPECT_EQ(1, shared);
+  EXPECT_EQ(5u, Target().size());  // both .sys files, the shared one, the set files
+}
+
 // The directory named 'adaptec' (any case) gets the extra ids for the
 // adpu160m.sys component; a Files line of aic78u2.sys without a service
 // name gets none. The added ids are in the combined file, so a later driver
