@@ -226,11 +226,16 @@ def bench_scan(build, scratch, runs):
         root = os.path.join(scratch, "scan%d" % drivers, "Drivers")
         t = time.perf_counter()
         make_scan_tree(root, drivers)
+        # The timed runs start with the tree on disk, so that neither side
+        # pays for the writing back of what made it (or of what the untimed
+        # preparation removed).
+        os.sync()
         print("scan tree: %d drivers, %d files (%.1f s to make)" %
               (drivers, drivers * 20, time.perf_counter() - t), flush=True)
         find = lambda: shell("find '%s' -type f | wc -l >/dev/null" % root)
         scan = lambda: run([prowl, root, "/S", "/V:0"])
-        p, b, r, _ = pairs(runs, scan, find, lambda: remove_drvinfo(root))
+        p, b, r, _ = pairs(runs, scan, find,
+                           lambda: (remove_drvinfo(root), os.sync()))
         full[drivers] = (p, CPU_RATIO[1])
         row("full scan %d drivers" % drivers, p, b, "find", "%.2fx find" % r,
             "<= 1.5x find" if drivers == 5000 else "")

@@ -189,12 +189,18 @@ class PosixBackend final : public Backend {
 
   bool IsReadableFile(const std::string& path) override {
     // What an open for reading checks, asked without opening: the type and
-    // the permission of the effective ids (ACLs included). Only a refusal
-    // that no query shows (a security module's rule on opening, a lease, no
+    // the permission of the effective ids. For the owner the owner's read
+    // bit decides (an ACL's owner entry is that bit); anyone else asks
+    // faccessat, which also weighs ACLs and capabilities. Only a refusal
+    // that these do not show (a security module's rule, a lease, no
     // descriptor left) would make an open fail where this says true.
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The programs never change their ids: the effective user id is asked
+    // once.
+    static const uid_t kUser = ::geteuid();
+    if (st.st_uid == kUser && (st.st_mode & S_IRUSR) != 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
   }
 
   std::string DirectoryIdentity(const std::string& path) override {
