@@ -7,7 +7,10 @@
 //
 // The file is read whole into one buffer and each line is a view into it, so
 // a large file costs little more than its own size in memory. A line set or
-// added later gets a text of its own.
+// added later gets a text of its own. Bytes that are already in the form
+// Write gives their lines (CR LF line ends, nothing to trim) stay as read
+// and are written back as they are. LookUpFile answers one lookup while a
+// file is read, without holding it.
 #pragma once
 
 #include <cstddef>
