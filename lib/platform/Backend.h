@@ -121,6 +121,15 @@ class Backend {
   // nothing left behind.
   virtual std::unique_ptr<BackendFile> CreateReplacement(
       const std::string& path, std::string& target, std::string& temp) = 0;
+  // CreateReplacement for a path the caller knows to be free (see
+  // ExpectNewName): a backend may skip looking at the target, whose commit
+  // must then still never replace a directory or special file that took
+  // its place. By default, CreateReplacement.
+  virtual std::unique_ptr<BackendFile> CreateNew(const std::string& path,
+                                                 std::string& target,
+                                                 std::string& temp) {
+    return CreateReplacement(path, target, temp);
+  }
   // Renames temp over target; fails, leaving target as it is, if target
   // has become a directory, a special file or read-only.
   virtual bool Replace(const std::string& temp, const std::string& target) = 0;

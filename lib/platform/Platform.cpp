@@ -449,13 +449,29 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (writing) {
     const bool expected = ExpectedNewName() == path;
     ExpectedNewName().clear();
-    const std::string native =
-        expected ? ForNewName(backend, path) : ForCreate(backend, path);
-    if (fault::Hit(fault::Kind::kCreate)) {
-      errno = ENOSPC;
-      return nullptr;
+    if (expected) {
+      if (fault::Hit(fault::Kind::kCreate)) {
+        errno = ENOSPC;
+        return nullptr;
+      }
+      // The path as written first: its directories are most often spelled
+      // as they are; only when that fails are they looked up ignoring case.
+      const std::string native =
+          backend.ResolvesNames() ? path : Slashed(path);
+      impl->file = backend.CreateNew(native, impl->target, impl->temp);
+      if (!impl->file) {
+        const std::string resolved = ForNewName(backend, path);
+        if (resolved != native)
+          impl->file = backend.CreateNew(resolved, impl->target, impl->temp);
+      }
+    } else {
+      const std::string native = ForCreate(backend, path);
+      if (fault::Hit(fault::Kind::kCreate)) {
+        errno = ENOSPC;
+        return nullptr;
+      }
+      impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
     }
-    impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
     if (!impl->file) return nullptr;
     impl->writing = true;
     impl->swap = swap;

@@ -306,7 +306,29 @@ class PosixBackend final : public Backend {
       keepMode = true;
     }
     if (target.empty() || target.back() == '/') return nullptr;
+    return CreateTemp(target, keepMode, mode, temp);
+  }
 
+  std::unique_ptr<BackendFile> CreateNew(const std::string& path,
+                                         std::string& target,
+                                         std::string& temp) override {
+    static const bool kIgnoreFileSizeSignal =
+        (::signal(SIGXFSZ, SIG_IGN), true);
+    (void)kIgnoreFileSizeSignal;
+    // Nothing is looked at: the commit's rename refuses to replace
+    // anything, and only when something took the place does Replace look
+    // at it.
+    target = path;
+    if (target.empty() || target.back() == '/') return nullptr;
+    freshTarget_ = target;
+    return CreateTemp(target, false, 0666, temp);
+  }
+
+  // A new temporary file beside target, with the permission bits mode when
+  // keepMode; null on failure, with nothing left behind.
+  std::unique_ptr<BackendFile> CreateTemp(const std::string& target,
+                                          bool keepMode, mode_t mode,
+                                          std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TempNameFor(target);
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
