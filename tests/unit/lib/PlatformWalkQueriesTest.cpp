@@ -136,6 +136,19 @@ TEST(PlatformWalkQueries, ExpectedNewNameIsCreatedAsWritten) {
   EXPECT_TRUE(Write(base + "\\Sub\\DrvInfo.ini", "three"));
   EXPECT_EQ(ReadFile(dir / "Sub/DrvInfo.ini"), "three");
   EXPECT_EQ(Names(dir / "Sub").size(), 2u);
+  // Whatever the promise, a directory or FIFO in the name's place is never
+  // replaced, and no temporary file is left.
+  MakeDirs(dir / "Sub/Dir.ini");
+  ASSERT_EQ(mkfifo((dir / "Sub/Fifo.ini").c_str(), 0644), 0);
+  for (const char* name : {"Dir.ini", "Fifo.ini"}) {
+    platform::ExpectNewName(base + "\\Sub\\" + name);
+    EXPECT_FALSE(Write(base + "\\Sub\\" + name, "four")) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "Sub/Dir.ini"));
+  EXPECT_TRUE(fs::is_fifo(dir / "Sub/Fifo.ini"));
+  EXPECT_EQ(Names(dir / "Sub"),
+            (std::vector<std::string>{"Dir.ini", "DrvInfo.ini", "drvinfo.INI",
+                                      "Fifo.ini"}));
 }
 
 TEST(PlatformWalkQueries, EveryWriteOpenForgetsTheExpectedName) {
