@@ -294,6 +294,21 @@ def bench_textmode(build, scratch, runs):
     return (times[600][0] / times[300][0], times[600][1] / times[300][1])
 
 
+def own_peak(kb, argv):
+    """The peak memory of argv in KB measured by GNU time, or kb when there
+    is no GNU time."""
+    if not os.path.exists("/usr/bin/time"):
+        return kb
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] +
+                           argv, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        text = out.read().strip().splitlines()
+    if p.returncode != 0 or not text or not text[-1].isdigit():
+        return kb
+    return int(text[-1])
+
+
 def bench_quillet(build, scratch, runs, megabytes):
     quillet = os.path.join(build, "Quillet32")
     ini = os.path.join(scratch, "big.ini")
@@ -318,6 +333,15 @@ def bench_quillet(build, scratch, runs, megabytes):
     s_cpu = CPU_RATIO[0]
     gs, gb, gr, gpeak = pairs(runs, get, cp)
     g_cpu = CPU_RATIO[0]
+    # A child's peak memory as wait4 gives it starts from that of this
+    # Python process, which forked it, so a program smaller than Python shows
+    # Python's size. GNU time, where there is one, forks it from a small
+    # process: one untimed run of each then gives the program's own peak.
+    counter[0] += 1
+    speak = own_peak(speak, [quillet, ini, "/S:" + last, "/I:Item050",
+                             "/V:value %07d" % (counter[0] % 10000000)])
+    gpeak = own_peak(gpeak, [quillet, ini, "/S:" + last, "/I:Item099",
+                             "/E:V", "/B:" + bat])
     os.unlink(ini)
     os.unlink(copy)
     return size, (ps, pb, pr, speak, s_cpu), (gs, gb, gr, gpeak, g_cpu)
