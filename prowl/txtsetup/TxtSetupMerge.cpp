@@ -1,5 +1,6 @@
 // CTxtSetup: merging another txtsetup.oem into the model, and the listing.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,8 +16,10 @@ template <typename ComponentList>
 void RenameCollisions(const ComponentList& existing, ComponentList& added,
                       COemFiles& files, COemConfig& config,
                       COemHardwareIds& ids) {
-  std::unordered_set<std::string> taken;
-  for (const auto& r : existing.Records()) taken.insert(r.Key.Str());
+  // Views of the existing keys, which stay as they are meanwhile.
+  std::unordered_set<std::string_view> taken;
+  taken.reserve(existing.Records().size());
+  for (const auto& r : existing.Records()) taken.insert(r.Key.View());
 
   // Where each key's added records are, so a rename touches only those.
   struct Owned {
@@ -32,11 +35,11 @@ void RenameCollisions(const ComponentList& existing, ComponentList& added,
 
   for (auto& record : added.Records()) {
     std::string oldKey = record.Key.Str();
-    if (taken.count(oldKey) == 0) continue;
+    if (taken.count(std::string_view(oldKey)) == 0) continue;
     CString candidate;
     for (int n = 2;; ++n) {
       candidate = record.Key + CString(n);
-      if (taken.count(candidate.Str()) == 0) break;
+      if (taken.count(candidate.View()) == 0) break;
     }
     record.Key = candidate;
     auto it = byKey.find(oldKey);

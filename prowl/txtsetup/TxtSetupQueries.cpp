@@ -1,16 +1,26 @@
 // CTxtSetup: removal of a driver component and the queries of the model.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "CTxtSetup.h"
 
 namespace {
 
+// A set of texts that a text view can be looked up in without a copy.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+using TextSet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
+
 // The items of a field list, for membership tests in constant time; the
 // same items HasField would find.
-std::unordered_set<std::string> FieldSet(const CString& list,
-                                         const CString& sep) {
-  std::unordered_set<std::string> set;
+TextSet FieldSet(const CString& list, const CString& sep) {
+  TextSet set;
   for (const CString& item : list.SplitFields(sep)) set.insert(item.Str());
   return set;
 }
@@ -70,12 +80,12 @@ void CTxtSetup::GetComponentKeys(CString& keys) const {
 void CTxtSetup::GetComponentKeys(const CString& descriptions,
                                  CString& keys) const {
   // The set is taken before keys is emptied: descriptions may be keys.
-  std::unordered_set<std::string> wanted = FieldSet(descriptions, ",;,");
+  const TextSet wanted = FieldSet(descriptions, ",;,");
   keys.Empty();
   for (const auto& r : Scsi.Records())
-    if (wanted.count(r.Description.Str()) != 0) keys.AppendField(r.Key, ",");
+    if (wanted.count(r.Description.View()) != 0) keys.AppendField(r.Key, ",");
   for (const auto& r : Computer.Records())
-    if (wanted.count(r.Description.Str()) != 0) keys.AppendField(r.Key, ",");
+    if (wanted.count(r.Description.View()) != 0) keys.AppendField(r.Key, ",");
 }
 
 void CTxtSetup::GetDescriptions(CString& descriptions) const {
@@ -155,8 +165,8 @@ bool CTxtSetup::IsPciIdDefined(const CString& text) const {
 }
 
 bool CTxtSetup::HasComputerKey(const CString& keys) const {
-  std::unordered_set<std::string> wanted = FieldSet(keys, ",");
+  const TextSet wanted = FieldSet(keys, ",");
   for (const auto& r : Computer.Records())
-    if (wanted.count(r.Key.Str()) != 0) return true;
+    if (wanted.count(r.Key.View()) != 0) return true;
   return false;
 }
