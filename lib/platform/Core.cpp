@@ -197,28 +197,28 @@ Writer::Writer(ByteSink& sink, bool text) : sink_(sink), text_(text) {}
 
 bool Writer::Flush() {
   if (failed_) return false;
-  if (end_ > 0 && !sink_.WriteBytes(buf_.data(), end_)) failed_ = true;
+  if (end_ > 0 && !sink_.WriteBytes(buf_.get(), end_)) failed_ = true;
   end_ = 0;
   return !failed_;
 }
 
 void Writer::Put(const char* data, size_t size) {
-  if (buf_.empty()) buf_.resize(kWriteBuffer);
+  if (!buf_) buf_.reset(new char[kWriteBuffer]);
   while (size > 0 && !failed_) {
-    if (end_ == buf_.size() && !Flush()) return;
-    if (end_ == 0 && size > buf_.size()) {
+    if (end_ == kWriteBuffer && !Flush()) return;
+    if (end_ == 0 && size > kWriteBuffer) {
       // A whole buffer's worth goes to the sink from where it is: the
       // same writes of the same sizes as through the buffer, no copy.
-      if (!sink_.WriteBytes(data, buf_.size())) {
+      if (!sink_.WriteBytes(data, kWriteBuffer)) {
         failed_ = true;
         return;
       }
-      data += buf_.size();
-      size -= buf_.size();
+      data += kWriteBuffer;
+      size -= kWriteBuffer;
       continue;
     }
-    size_t n = std::min(size, buf_.size() - end_);
-    std::memcpy(buf_.data() + end_, data, n);
+    size_t n = std::min(size, kWriteBuffer - end_);
+    std::memcpy(buf_.get() + end_, data, n);
     end_ += n;
     data += n;
     size -= n;

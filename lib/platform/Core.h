@@ -105,7 +105,9 @@ class Writer {
   ByteSink& sink_;
   bool text_;
   bool failed_ = false;
-  std::vector<char> buf_;
+  // Made on the first write and not zero-filled: a write of a small file
+  // fills only what it writes.
+  std::unique_ptr<char[]> buf_;
   size_t end_ = 0;
 };
 
