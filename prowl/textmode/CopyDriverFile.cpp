@@ -100,7 +100,9 @@ void CProwl::CopyDriverFile(CMyFileIO& in, const CString& target,
   else
     Message("Copying  " + source + " -> " + target, 3);
 
-  // Both paths are absolute: the copy needs no current directory.
+  // Both paths are absolute: the copy needs no current directory. A target
+  // known to be missing is created under its name as written.
+  if (targetMissing) platform::ExpectNewName(target.Str());
   bool copied = CMyFileIO::CopyFileData(in, target);
 
   // A failed copy leaves any older target untouched; it is an error even
