@@ -8,6 +8,7 @@
 #include "CProwl.h"
 #include "CTxtSetup.h"
 #include "PathChecks.h"
+#include "Platform.h"
 #include "TextmodeDirectory.h"
 
 namespace {
@@ -26,9 +27,12 @@ struct FileRecord {
 };
 
 // True if a driver file is at path, readable or not: one that cannot be
-// read (a FIFO, a device) is not missing, its copy fails.
+// read (a FIFO, a device) is not missing, its copy fails. A regular file
+// found as written is present whether or not it would open, so the quick
+// query answers first.
 bool IsPresent(const CString& path) {
-  return CMyFileIO::FileExists(path) || CMyFileIO::IsUnopenableFile(path);
+  return platform::IsReadableFileAsWritten(path.Str()) ||
+         CMyFileIO::FileExists(path) || CMyFileIO::IsUnopenableFile(path);
 }
 
 std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
