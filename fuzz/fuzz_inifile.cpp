@@ -1,7 +1,11 @@
 // Fuzzes CIniFile: load arbitrary bytes, answer lookups, apply updates,
 // save, and reload. Lookups are checked against a model of the documented
 // lookup walked over the model's own lines; the reloaded file must hold the
-// same lines and answer every lookup as the saved model did.
+// same lines and answer every lookup as the saved model did. The two quicker
+// ways in must agree with the plain load: the lookup made while the file is
+// read, and the model made from the file's bytes (kept as read when they are
+// already in the written form), which must take the same updates and write
+// the same file.
 //
 // Input: the file's bytes; the last bytes also choose the updates.
 #include <cstdint>
@@ -100,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string first = fuzz_support::ScratchFile("first.ini");
   std::string second = fuzz_support::ScratchFile("second.ini");
+  std::string third = fuzz_support::ScratchFile("third.ini");
   fuzz_support::FreshDisk();
   fuzz_support::WriteBytes(first, bytes);
 
@@ -115,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(l.text.Str() == TrimWs(l.text.Str()));
     queries = Queries(LinesOf(ini));
     CheckLookups(ini, queries);
+    for (const Query& q : queries) {
+      CString streamed;
+      FUZZ_CHECK(CIniFile::LookUpFile(first.c_str(), q.section.c_str(),
+                                      q.item.c_str(), streamed) ==
+                 CIniFile::LoadStatus::kLoaded);
+      FUZZ_CHECK(streamed.Str() ==
+                 ini.GetValue(q.section.c_str(), q.item.c_str()).Str());
+    }
+    CIniFile viaBytes(third.c_str(), CIniFile::kReadBytes, bytes);
+    FUZZ_CHECK(viaBytes.GetLoadStatus() == CIniFile::LoadStatus::kLoaded);
 
     // Up to four updates chosen by the last bytes of the input.
     for (size_t k = 0; k < 4 && k < size; ++k) {
@@ -126,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<std::string> before = LinesOf(ini);
       bool wasModified = ini.IsModified();
       bool changed = ini.SetValue(section, item, value, allowDuplicate, false);
+      FUZZ_CHECK(viaBytes.SetValue(section, item, value, allowDuplicate,
+                                   false) == changed);
       if (!changed) {
         FUZZ_CHECK(LinesOf(ini) == before);
         FUZZ_CHECK(ini.IsModified() == wasModified);
@@ -135,9 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       queries.push_back({section, item});
     }
     CheckLookups(ini, queries);
+    // Only now are viaBytes' lines looked at: its first update was made on
+    // the text as read, not on line records.
+    FUZZ_CHECK(LinesOf(viaBytes) == LinesOf(ini));
 
     // Save to a second file and reload it: same lines, same answers.
     FUZZ_CHECK(ini.Write(second.c_str()));
+    FUZZ_CHECK(viaBytes.Write(third.c_str()));
+    FUZZ_CHECK(fuzz_support::ReadBytes(third) == fuzz_support::ReadBytes(second));
+    viaBytes.DiscardChanges();
     CIniFile reloaded(second.c_str());
     FUZZ_CHECK(LinesOf(reloaded) == LinesOf(ini));
     for (const Query& q : queries)
