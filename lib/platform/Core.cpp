@@ -59,10 +59,27 @@ void SortNames(std::vector<std::string>& names) {
 }
 
 void SortEntries(std::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) {
-              return NameLess(a.name, b.name);
-            });
+  // Each name upper-cased once: the order of NameLess is then the byte
+  // order of the keys, and of the names themselves where keys are equal.
+  struct Key {
+    std::string upper;
+    size_t index;
+  };
+  std::vector<Key> keys(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    keys[i].upper = entries[i].name;
+    for (char& c : keys[i].upper) c = UpperAscii(c);
+    keys[i].index = i;
+  }
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    const int order = a.upper.compare(b.upper);
+    if (order != 0) return order < 0;
+    return entries[a.index].name < entries[b.index].name;
+  });
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
+  entries = std::move(sorted);
 }
 
 Reader::Reader(ByteSource& source, bool text) : source_(source), text_(text) {}

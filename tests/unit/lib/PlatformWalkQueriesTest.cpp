@@ -115,6 +115,21 @@ TEST(PlatformWalkQueries, ListingGivesTheIdentityOfTheDirectoryListed) {
 
 #ifndef _WIN32
 
+TEST(PlatformWalkQueries, ListingOrderIgnoresCaseThenTakesTheBytes) {
+  TempDir dir;
+  const std::vector<std::string> names = {
+      "b",  "A",  "a",  "[x", "_y", "^z",  "ab",         "AB",
+      "aB", "Ab", "a.b", "a~", "B1", "\xC3\xA9"};
+  for (const std::string& name : names) WriteFile(dir / name, "");
+  // Upper-cased, byte by byte: "A" < "A.B" < "AB" < "A~" < "B" < "B1" <
+  // "[X" < "^Z" < "_Y" < 0xC3 0xA9; names equal that way by their bytes,
+  // capitals (0x41..) before small letters (0x61..).
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"A", "a", "a.b", "AB", "Ab", "aB", "ab",
+                                      "a~", "b", "B1", "[x", "^z", "_y",
+                                      "\xC3\xA9"}));
+}
+
 TEST(PlatformWalkQueries, ExpectedNewNameIsCreatedAsWritten) {
   TempDir dir;
   WriteFile(dir / "Sub/drvinfo.INI", "old");
