@@ -1,6 +1,7 @@
 #include "CombinedTxtSetup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,19 @@ bool SectionLines(const std::string& text, size_t expected,
   for (const CString& line : lines)
     if (line.GetAt(0) == '[') return false;
   return true;
+}
+
+// Puts a at offset first and b at offset second (first <= second) of text,
+// moving each part of the old text once.
+void InsertTwo(std::string& text, size_t first, std::string_view a,
+               size_t second, std::string_view b) {
+  const size_t old = text.size();
+  text.resize(old + a.size() + b.size());
+  char* p = text.data();
+  std::memmove(p + second + a.size() + b.size(), p + second, old - second);
+  std::memmove(p + first + a.size(), p + first, second - first);
+  std::memcpy(p + first, a.data(), a.size());
+  std::memcpy(p + second + a.size(), b.data(), b.size());
 }
 
 template <typename List>
@@ -222,15 +236,9 @@ bool CombinedTxtSetup::Append() {
       format_.addedConfigWritten != config)
     return false;
 
-  text_.insert(format_.scsiEnd, scsi);
-  text_.insert(format_.disksEnd, disks);
-  text_ += groups;
-  format_.disksEnd += disks.size();
-  format_.scsiEnd += disks.size() + scsi.size();
   const std::string diskBytes = CTxtSetup::FileBytes(disks);
   const std::string scsiBytes = CTxtSetup::FileBytes(scsi);
-  bytes_.insert(bytesScsiEnd_, scsiBytes);
-  bytes_.insert(bytesDisksEnd_, diskBytes);
+  InsertTwo(bytes_, bytesDisksEnd_, diskBytes, bytesScsiEnd_, scsiBytes);
   bytes_ += CTxtSetup::FileBytes(groups);
   bytesDisksEnd_ += diskBytes.size();
   bytesScsiEnd_ += diskBytes.size() + scsiBytes.size();

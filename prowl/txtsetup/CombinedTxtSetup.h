@@ -78,11 +78,15 @@ class CombinedTxtSetup {
   int appended_ = 0;
   unsigned epoch_ = 0;
 
-  // Valid while the file holds text_, written by this class.
+  // Valid while the file holds what this class wrote: a whole text and
+  // what was added to it since.
   bool learned_ = false;
+  // The last whole text written, with its ends of sections in format_: a
+  // whole read-back reads it. Added parts go into bytes_ only, since a whole
+  // read-back always follows a whole write, which sets it again.
   std::string text_;
-  std::string bytes_;  // the file: text_ with its line ends written out
-  size_t bytesDisksEnd_ = 0, bytesScsiEnd_ = 0;  // format_'s ends in bytes_
+  std::string bytes_;  // the file as written, line ends and all
+  size_t bytesDisksEnd_ = 0, bytesScsiEnd_ = 0;  // section ends in bytes_
   CTxtSetup::FormatState format_;
   Counts base_;  // the record counts of the model the last Fresh gave
   std::unordered_set<std::string> keys_;      // its scsi keys
