@@ -1,4 +1,5 @@
 // CTxtSetup: merging another txtsetup.oem into the model, and the listing.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,18 @@ template <typename ComponentList>
 void RenameCollisions(const ComponentList& existing, ComponentList& added,
                       COemFiles& files, COemConfig& config,
                       COemHardwareIds& ids) {
+  // Most merges rename nothing: a scan of the existing keys for each added
+  // key settles that without a set of all of them.
+  const auto& old = existing.Records();
+  bool collides = false;
+  for (const auto& record : added.Records()) {
+    const std::string_view key = record.Key.View();
+    collides = std::any_of(old.begin(), old.end(),
+                           [key](const auto& r) { return r.Key.View() == key; });
+    if (collides) break;
+  }
+  if (!collides) return;
+
   // Views of the existing keys, which stay as they are meanwhile.
   std::unordered_set<std::string_view> taken;
   taken.reserve(existing.Records().size());
