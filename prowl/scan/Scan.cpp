@@ -27,6 +27,11 @@ int CProwl::ScanAllDrivers() {
   Message("\nScanning drivers in " + DriverPath, 1);
   if (VerboseLevel < 4) Message("", 2);
 
+  // A line of two parts, joined only when it is printed: most drivers of a
+  // quiet re-scan print nothing.
+  auto say = [this](const char* prefix, const CString& text, int level) {
+    if (VerboseLevel >= level) Message(prefix + text, level);
+  };
   int result = 0;
   for (const CString& name : names) {
     CString directory = DriverPath;
@@ -37,19 +42,19 @@ int CProwl::ScanAllDrivers() {
       Message("", 4);
       continue;
     }
-    CDInfo info;
-    info.DriverName = name;
-    info.DriverDirectory = directory;
     Message("", 4);
-    Message("Scanning driver " + directory, 2);
+    say("Scanning driver ", directory, 2);
     Message("", 4);
     CString infoFile = directory;
     infoFile.AppendPath(kInfoFileName);
     DirectoryListing listing;
     bool missing = false;
     if (HasInfoFile(directory, infoFile, kInfoFileName, listing, missing)) {
-      Message("Driver information file already exists " + infoFile, 3);
+      say("Driver information file already exists ", infoFile, 3);
     } else {
+      CDInfo info;
+      info.DriverName = name;
+      info.DriverDirectory = directory;
       WalkDriver(directory, listing, info);
       Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
