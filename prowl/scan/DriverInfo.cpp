@@ -1,5 +1,6 @@
 // Writing the DrvInfo.ini of one scanned driver.
 #include <memory>
+#include <string>
 
 #include "CDInfo.h"
 #include "CIniFile.h"
@@ -61,11 +62,6 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   path.Trim("\\");
   CString reboot = mode == CDInfo::kExecutable ? KeyWord(kFalse) : CString();
 
-  std::unique_ptr<CIniFile> model =
-      knownMissing ? std::make_unique<CIniFile>(fileName, CIniFile::kNewFile)
-                   : std::make_unique<CIniFile>(fileName);
-  CIniFile& ini = *model;
-  AddInfoFileHeader(ini, Version);
   const CString& section = KeyWord(kDriverInformation);
   const CString items[12][2] = {
       {KeyWord(kInstallationMode), word},       {KeyWord(kPath), path},
@@ -74,14 +70,45 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
       {KeyWord(kPciVenDevId), ""},         {KeyWord(kOrderBefore), ""},
       {KeyWord(kSupportedSystems), supported},  {KeyWord(kUnsupportedSystems), ""},
       {KeyWord(kSupportedLocales), KeyWord(kAll)}, {KeyWord(kUnsupportedLocales), ""}};
-  for (const auto& item : items)
-    ini.SetValue(section, item[0], item[1], false, false);
 
-  // The listing that showed the file missing also showed that no entry
-  // matches its name in another letter case: the write need not look again.
-  if (knownMissing) platform::ExpectNewName(fileName.Str());
+  // A file known to be missing gets what the SetValue sequence gives an
+  // empty model: the header lines, an empty line, the section's header and
+  // its twelve distinct items, each line trimmed. That text is laid out
+  // directly unless the path holds a line feed, which the model keeps inside
+  // its line but the text would cut into two.
+  bool failed;
+  if (knownMissing && path.Find("\n") < 0) {
+    std::string text;
+    CString header[7];
+    GetInfoFileHeader(Version, header);
+    for (const CString& line : header) text.append(line.View()) += '\n';
+    text += '\n';
+    text.append("[").append(section.View()).append("]\n");
+    for (const auto& item : items)
+      text.append(item[0].View())
+          .append(KeyWord(kAssignment).View())
+          .append(item[1].View()) += '\n';
+    // The listing that showed the file missing also showed that no entry
+    // matches its name in another letter case: the write need not look
+    // again.
+    platform::ExpectNewName(fileName.Str());
+    failed = !CIniFile::WriteText(fileName, text);
+  } else {
+    std::unique_ptr<CIniFile> model =
+        knownMissing ? std::make_unique<CIniFile>(fileName, CIniFile::kNewFile)
+                     : std::make_unique<CIniFile>(fileName);
+    CIniFile& ini = *model;
+    AddInfoFileHeader(ini, Version);
+    for (const auto& item : items)
+      ini.SetValue(section, item[0], item[1], false, false);
+    if (knownMissing) platform::ExpectNewName(fileName.Str());
+    // A failed save is final: the model must not try again when it goes,
+    // behind the report that the file could not be made.
+    failed = ini.Save();
+    if (failed) ini.DiscardChanges();
+  }
   int result = 0;
-  if (ini.Save()) {
+  if (failed) {
     result = 3;
     Message("Unable to create the driver information file " + fileName, 1);
   }

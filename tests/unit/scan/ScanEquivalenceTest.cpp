@@ -122,7 +122,14 @@ void MakeDriver(Random& r, const std::string& dir) {
   MakeDirs(dir);
   const char* const files[] = {"setup.exe", "Install.EXE", "oemsetup.inf",
                                "drv.inf",   "readme.txt",  "x.sys"};
+#ifdef _WIN32
   const char* const subs[] = {"Win2k", "WINXP", "Disk1", "nt4", "Pro"};
+#else
+  // Some names end in a blank or hold what a line of the information file
+  // could read as a header or an assignment: the path written must keep
+  // them as the model does, only the line's ends trimmed.
+  const char* const subs[] = {"Win2k", "WINXP", "Disk 1 ", "[nt4]", "a=b"};
+#endif
   for (size_t i = 0, n = r.Next(4); i < n; ++i)
     WriteFile(dir + "/" + files[r.Next(6)], "");
   std::string sub = dir;
