@@ -158,6 +158,25 @@ std::string FormatTime(int64_t seconds);
 // text mode, for a caller that needs both forms and reads the file once.
 void TextFromBytes(std::string& bytes);
 
+// While it lives, tells the platform that most paths to come lie below the
+// directory path (the tree a run works in). A backend may hold that
+// directory open and reach the paths below it from there, which spares the
+// system the walk of their leading part each time. Every answer and effect
+// stays that of the full path as long as the directory itself is not moved
+// or replaced while the anchor lives. One anchor at a time: a new one takes
+// the place of the old, and when it goes no anchor is left.
+class Backend;
+class Anchor {
+ public:
+  explicit Anchor(const std::string& path);
+  ~Anchor();
+  Anchor(const Anchor&) = delete;
+  Anchor& operator=(const Anchor&) = delete;
+
+ private:
+  Backend* backend_;
+};
+
 // Says that a listing of path's directory, just made by the caller, holds
 // no entry whose name matches path's last name in any letter case. The
 // next File::Open of exactly path for writing then takes that name as

@@ -142,6 +142,12 @@ class Backend {
   // Deletes a temporary file of CreateReplacement.
   virtual void RemoveTemp(const std::string& temp) = 0;
 
+  // --- The anchor (see platform::Anchor): directory, in native form, is
+  // the directory most paths to come lie below; "" ends the anchor. A
+  // backend may keep it open and reach the paths below it from there. By
+  // default nothing is kept.
+  virtual void SetAnchor(const std::string& directory) { (void)directory; }
+
   // --- Directory handles.
   // Null unless path is a directory that is not itself a link.
   virtual std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) = 0;

@@ -215,6 +215,15 @@ bool GetCreationTime(const std::string& path, int64_t& seconds) {
 
 void ExpectNewName(const std::string& path) { ExpectedNewName() = path; }
 
+Anchor::Anchor(const std::string& path) : backend_(&B()) {
+  if (path.empty()) return;
+  backend_->SetAnchor(backend_->ResolvesNames()
+                          ? path
+                          : ResolveNames(*backend_, Slashed(path)));
+}
+
+Anchor::~Anchor() { backend_->SetAnchor(""); }
+
 void TextFromBytes(std::string& bytes) {
   bytes.resize(core::TextFromBytes(bytes.data(), bytes.size()));
 }

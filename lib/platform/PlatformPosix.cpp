@@ -45,6 +45,38 @@ bool IsReadOnlyMode(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
+namespace {
+
+int anchorFd = -1;
+std::string anchorPrefix;  // the anchor's path with a final "/"
+
+}  // namespace
+
+At Anchored(const std::string& path) {
+  const size_t n = anchorPrefix.size();
+  // What follows the prefix must be a relative path: a further "/" would
+  // make it absolute for the *at call.
+  if (anchorFd >= 0 && path.size() > n && path[n] != '/' &&
+      path.compare(0, n, anchorPrefix) == 0)
+    return At{anchorFd, path.c_str() + n};
+  return At{AT_FDCWD, path.c_str()};
+}
+
+void SetAnchor(const std::string& directory) {
+  if (anchorFd >= 0) ::close(anchorFd);
+  anchorFd = -1;
+  anchorPrefix.clear();
+  std::string prefix = directory;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  // Only an absolute path names the same directory after a change of the
+  // current directory; the root gains nothing.
+  if (prefix.size() < 2 || prefix[0] != '/') return;
+  // O_NONBLOCK: a FIFO in the directory's place must not make the open wait.
+  anchorFd = ::open(prefix.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (anchorFd >= 0) anchorPrefix = prefix + "/";
+}
+
 }  // namespace posix
 
 namespace {
@@ -160,7 +192,8 @@ class PosixBackend final : public Backend {
 
   bool Exists(const std::string& path) override {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    const posix::At at = posix::Anchored(path);
+    return ::fstatat(at.fd, at.path, &st, AT_SYMLINK_NOFOLLOW) == 0;
   }
 
   std::string FindNoCase(const std::string& dir,
@@ -170,7 +203,8 @@ class PosixBackend final : public Backend {
 
   bool IsDirectory(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const posix::At at = posix::Anchored(path);
+    return ::fstatat(at.fd, at.path, &st, 0) == 0 && S_ISDIR(st.st_mode);
   }
 
   bool IsLink(const std::string& path) override {
@@ -195,12 +229,14 @@ class PosixBackend final : public Backend {
     // that these do not show (a security module's rule, a lease, no
     // descriptor left) would make an open fail where this says true.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const posix::At at = posix::Anchored(path);
+    if (::fstatat(at.fd, at.path, &st, 0) != 0 || !S_ISREG(st.st_mode))
+      return false;
     // The programs never change their ids: the effective user id is asked
     // once.
     static const uid_t kUser = ::geteuid();
     if (st.st_uid == kUser && (st.st_mode & S_IRUSR) != 0) return true;
-    return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    return ::faccessat(at.fd, at.path, R_OK, AT_EACCESS) == 0;
   }
 
   std::string DirectoryIdentity(const std::string& path) override {
@@ -265,7 +301,8 @@ class PosixBackend final : public Backend {
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer. What
     // was opened is checked on the descriptor: only a regular file is read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const posix::At at = posix::Anchored(path);
+    int fd = ::openat(at.fd, at.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -331,8 +368,9 @@ class PosixBackend final : public Backend {
                                           std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TempNameFor(target);
-      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0666);
+      const posix::At at = posix::Anchored(name);
+      int fd = ::openat(at.fd, at.path,
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
         if (errno == EEXIST) continue;
         return nullptr;
@@ -366,8 +404,10 @@ class PosixBackend final : public Backend {
     // system has no such rename) the target is looked at as always.
     if (target == freshTarget_) {
       freshTarget_.clear();
-      if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
-                      RENAME_NOREPLACE) == 0)
+      const posix::At from = posix::Anchored(temp);
+      const posix::At to = posix::Anchored(target);
+      if (::renameat2(from.fd, from.path, to.fd, to.path, RENAME_NOREPLACE) ==
+          0)
         return true;
     }
 #endif
@@ -404,6 +444,10 @@ class PosixBackend final : public Backend {
 #endif
 
   void RemoveTemp(const std::string& temp) override { ::unlink(temp.c_str()); }
+
+  void SetAnchor(const std::string& directory) override {
+    posix::SetAnchor(directory);
+  }
 
   std::unique_ptr<BackendDirectory> OpenDirectory(
       const std::string& path) override {

@@ -143,8 +143,9 @@ std::string IdentityOf(const struct stat& st) {
 bool ListPath(const std::string& path, std::vector<Entry>& entries,
               std::string* identity) {
   // O_NONBLOCK: a FIFO in the directory's place must not make the open wait.
-  const int fd = ::open(path.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const At at = Anchored(path);
+  const int fd = ::openat(at.fd, at.path,
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   bool ok = true;
   if (identity != nullptr) {

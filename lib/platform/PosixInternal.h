@@ -20,6 +20,18 @@ std::string UpperKey(const std::string& s);
 // first call and renewed in a child made by fork.
 pid_t ProcessId();
 
+// A path as the *at calls take it: below the anchor directory, the rest
+// of it from the anchor's descriptor; else the path itself from AT_FDCWD.
+// path must outlive the result.
+struct At {
+  int fd;
+  const char* path;
+};
+At Anchored(const std::string& path);
+// Holds directory (an absolute native path) open as the anchor; "" or a
+// directory that cannot be opened leaves no anchor.
+void SetAnchor(const std::string& directory);
+
 // The name cache's lookup: see Backend::FindNoCase.
 std::string FindNoCase(const std::string& dir, const std::string& name);
 

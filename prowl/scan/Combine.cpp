@@ -11,6 +11,7 @@
 #include "CProwl.h"
 #include "DriverList.h"
 #include "InfoFileHeader.h"
+#include "Platform.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ bool CanLayOutDirectly(const std::vector<CString>& names) {
 
 int CProwl::CombineDriverInfo() {
   Message("\nScanning drivers in " + DriverPath, 3);
+  // The driver files read lie below the driver root.
+  const platform::Anchor anchor(DriverPath.Str());
   const DriverListing drivers = ListDrivers(DriverPath);
   const std::vector<CString>& names = drivers.names;
   if (VerboseLevel < 4) Message("", 2);

@@ -19,6 +19,8 @@ constexpr int kInfoFileNotWritten = 3;
 }  // namespace
 
 int CProwl::ScanAllDrivers() {
+  // Every path of the scan lies below the driver root.
+  const platform::Anchor anchor(DriverPath.Str());
   const std::vector<CString> names = ListDrivers(DriverPath).names;
   if (names.empty()) {
     Message("\nNo drivers found in " + DriverPath, 1);

@@ -529,3 +529,78 @@ TEST(PlatformPosixTest, FormatTimeIsAsctimeWithoutLineEnd) {
 }  // namespace
 
 #endif  // _WIN32
+
+namespace {
+
+// What the platform answers for one path.
+struct Probe {
+  const char* path;  // below the test directory, Windows form
+  bool exists, directory, link, readableAsWritten;
+};
+
+void ExpectProbes(const std::string& base, const std::vector<Probe>& probes,
+                  const char* when) {
+  for (const Probe& p : probes) {
+    const std::string path = base + "\\" + p.path;
+    SCOPED_TRACE(std::string(when) + ": " + p.path);
+    EXPECT_EQ(platform::EntryExists(path), p.exists);
+    EXPECT_EQ(platform::IsDirectory(path), p.directory);
+    EXPECT_EQ(platform::IsLink(path), p.link);
+    EXPECT_EQ(platform::IsReadableFileAsWritten(path), p.readableAsWritten);
+  }
+}
+
+}  // namespace
+
+TEST(PlatformPosixTest, AnAnchorChangesNoAnswer) {
+  TempDir dir;
+  WriteFile(dir / "A/f.txt", "x");
+  MakeDirs(dir / "A/Sub");
+  fs::create_directory_symlink("Sub", dir / "A/link");
+  WriteFile(dir / "B/g.txt", "g");
+  ASSERT_EQ(mkfifo((dir / "A/pipe").c_str(), 0644), 0);
+  const std::string base = WinPath(dir.path());
+  const std::vector<Probe> probes = {
+      {"A\\f.txt", true, false, false, true},
+      {"A\\F.TXT", true, false, false, false},  // found only ignoring case
+      {"A\\Sub", true, true, false, false},
+      {"A\\link", true, true, true, false},
+      {"A\\..\\B\\g.txt", true, false, false, true},
+      {"A\\\\f.txt", true, false, false, true},
+      {"A\\missing", false, false, false, false},
+      {"A\\pipe", true, false, false, false},
+      {"B\\g.txt", true, false, false, true},
+      {"A", true, true, false, false},
+  };
+  ExpectProbes(base, probes, "no anchor");
+  {
+    const platform::Anchor anchor(base + "\\A");
+    ExpectProbes(base, probes, "anchored");
+    EXPECT_EQ(ReadAll(base + "\\A\\f.txt", "rb"), "x");
+    EXPECT_EQ(ReadAll(base + "\\A\\..\\B\\g.txt", "rb"), "g");
+    std::vector<platform::Entry> entries;
+    EXPECT_TRUE(platform::ListEntries(base + "\\A\\link", entries));
+    EXPECT_TRUE(entries.empty());
+    // A new file and a replaced one below the anchor: written whole, no
+    // temporary file left.
+    for (const char* name : {"new.txt", "f.txt"}) {
+      auto f = platform::File::Open(base + "\\A\\" + name, "wb+");
+      ASSERT_TRUE(f);
+      EXPECT_TRUE(f->Write("y"));
+      EXPECT_TRUE(f->Close());
+      EXPECT_EQ(ReadFile(dir / ("A/" + std::string(name))), "y") << name;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "A"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sub", "f.txt", "link",
+                                               "new.txt", "pipe"}));
+  }
+  // Gone with its scope: a directory made anew at the same path is the one
+  // answered for.
+  fs::rename(dir / "A", dir / "Old");
+  WriteFile(dir / "A/h.txt", "h");
+  EXPECT_TRUE(platform::IsReadableFileAsWritten(base + "\\A\\h.txt"));
+  EXPECT_FALSE(platform::EntryExists(base + "\\A\\new.txt"));
+}
