@@ -137,13 +137,24 @@ class PosixFile final : public BackendFile {
   bool Close() override {
     int fd = fd_;
     fd_ = -1;
+    if (fd >= 0 && handOver_ != nullptr) {
+      // A file without a name lives only while its descriptor is open: it
+      // goes to the backend, whose commit gives it its name and closes it.
+      if (*handOver_ >= 0) ::close(*handOver_);
+      *handOver_ = fd;
+      return true;
+    }
     return fd >= 0 && ::close(fd) == 0;
   }
+
+  // Makes Close hand the descriptor to slot instead of closing it.
+  void HandOverTo(int* slot) { handOver_ = slot; }
 
  private:
   int fd_;
   size_t size_;
   bool nonblocking_;
+  int* handOver_ = nullptr;
 };
 
 // A name next to target that no real file uses; the directory stays the
@@ -358,7 +369,61 @@ class PosixBackend final : public Backend {
     target = path;
     if (target.empty() || target.back() == '/') return nullptr;
     freshTarget_ = target;
+#ifdef O_TMPFILE
+    // A file without a name in target's directory, named by a link at the
+    // commit: one change of the directory instead of a create and a rename.
+    // The link goes through /proc/self/fd, which must be there.
+    static const bool kLinkByDescriptor =
+        ::access("/proc/self/fd", X_OK) == 0;
+    if (kLinkByDescriptor) {
+      const size_t slash = target.rfind('/');
+      const std::string dir = slash == std::string::npos ? std::string(".")
+                              : slash == 0 ? std::string("/")
+                                           : target.substr(0, slash);
+      const posix::At at = posix::Anchored(dir);
+      const int fd = ::openat(at.fd, at.path, O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                              0666);
+      if (fd >= 0) {
+        auto file = std::make_unique<PosixFile>(fd);
+        file->HandOverTo(&unnamed_);
+        temp.clear();
+        return file;
+      }
+    }
+#endif
     return CreateTemp(target, false, 0666, temp);
+  }
+
+  // The commit of a file without a name (see CreateNew): a link under
+  // target if that is still free, else under a temporary name that then
+  // replaces target as always.
+  bool LinkUnnamed(const std::string& target) {
+    const int fd = unnamed_;
+    unnamed_ = -1;
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const posix::At to = posix::Anchored(target);
+    freshTarget_.clear();
+    if (::linkat(AT_FDCWD, self, to.fd, to.path, AT_SYMLINK_FOLLOW) == 0) {
+      if (::close(fd) == 0) return true;
+      ::unlinkat(to.fd, to.path, 0);
+      return false;
+    }
+    bool named = false;
+    std::string temp;
+    if (errno == EEXIST) {
+      for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+        temp = TempNameFor(target);
+        named = ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0;
+        if (!named && errno != EEXIST) break;
+      }
+    }
+    const bool closed = ::close(fd) == 0;
+    if (!named) return false;
+    if (closed && Replace(temp, target)) return true;
+    ::unlink(temp.c_str());
+    return false;
   }
 
   // A new temporary file beside target, with the permission bits mode when
@@ -395,6 +460,7 @@ class PosixBackend final : public Backend {
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {
+    if (temp.empty() && unnamed_ >= 0) return LinkUnnamed(target);
     // A directory, FIFO, device or socket that took the target's place is
     // never replaced (a link is replaced itself, never its target).
 #ifdef RENAME_NOREPLACE
@@ -443,7 +509,15 @@ class PosixBackend final : public Backend {
   }
 #endif
 
-  void RemoveTemp(const std::string& temp) override { ::unlink(temp.c_str()); }
+  void RemoveTemp(const std::string& temp) override {
+    if (temp.empty()) {
+      // A file without a name goes with its descriptor.
+      if (unnamed_ >= 0) ::close(unnamed_);
+      unnamed_ = -1;
+      return;
+    }
+    ::unlink(temp.c_str());
+  }
 
   void SetAnchor(const std::string& directory) override {
     posix::SetAnchor(directory);
@@ -458,6 +532,9 @@ class PosixBackend final : public Backend {
   // The target of the latest replacement begun where nothing was; "" if
   // something was there.
   std::string freshTarget_;
+  // The descriptor of a file without a name whose commit is next; -1 when
+  // none.
+  int unnamed_ = -1;
 };
 
 }  // namespace
