@@ -528,7 +528,6 @@ TEST(PlatformPosixTest, FormatTimeIsAsctimeWithoutLineEnd) {
 
 }  // namespace
 
-#endif  // _WIN32
 
 namespace {
 
@@ -604,3 +603,5 @@ TEST(PlatformPosixTest, AnAnchorChangesNoAnswer) {
   EXPECT_TRUE(platform::IsReadableFileAsWritten(base + "\\A\\h.txt"));
   EXPECT_FALSE(platform::EntryExists(base + "\\A\\new.txt"));
 }
+
+#endif  // _WIN32
