@@ -508,7 +508,9 @@ TEST(PlatformPosixTest, CreationTime) {
   int64_t seconds = 0;
   ASSERT_TRUE(platform::GetCreationTime(WinPath(dir / "F"), seconds));
   int64_t now = int64_t(std::time(nullptr));
-  EXPECT_LE(seconds, now);
+  // A file's time stamp comes from the kernel's coarse clock, which may
+  // already show the next second when time() does not.
+  EXPECT_LE(seconds, now + 1);
   EXPECT_GE(seconds, now - 600);
   EXPECT_FALSE(platform::GetCreationTime(WinPath(dir / "missing"), seconds));
 }
