@@ -88,6 +88,13 @@ std::string ToWindows(std::string native) {
   return native;
 }
 
+// A write beyond a file-size limit must fail with an error, not end the
+// process and leave a temporary file behind.
+void IgnoreFileSizeSignal() {
+  static const bool kIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
+  (void)kIgnored;
+}
+
 // A trailing separator would make lstat and O_NOFOLLOW follow a final link.
 std::string WithoutTrailingSlash(std::string native) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
@@ -326,12 +333,7 @@ class PosixBackend final : public Backend {
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
                                                  std::string& target,
                                                  std::string& temp) override {
-    // A write beyond a file-size limit must fail with an error, not end the
-    // process and leave a temporary file behind.
-    static const bool kIgnoreFileSizeSignal =
-        (::signal(SIGXFSZ, SIG_IGN), true);
-    (void)kIgnoreFileSizeSignal;
-
+    IgnoreFileSizeSignal();
     target = path;
     mode_t mode = 0666;
     bool keepMode = false;
@@ -360,9 +362,7 @@ class PosixBackend final : public Backend {
   std::unique_ptr<BackendFile> CreateNew(const std::string& path,
                                          std::string& target,
                                          std::string& temp) override {
-    static const bool kIgnoreFileSizeSignal =
-        (::signal(SIGXFSZ, SIG_IGN), true);
-    (void)kIgnoreFileSizeSignal;
+    IgnoreFileSizeSignal();
     // Nothing is looked at: the commit's rename refuses to replace
     // anything, and only when something took the place does Replace look
     // at it.
