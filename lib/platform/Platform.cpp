@@ -458,11 +458,11 @@ std::unique_ptr<File> File::Open(const std::string& path,
   if (writing) {
     const bool expected = ExpectedNewName() == path;
     ExpectedNewName().clear();
+    if (fault::Hit(fault::Kind::kCreate)) {
+      errno = ENOSPC;
+      return nullptr;
+    }
     if (expected) {
-      if (fault::Hit(fault::Kind::kCreate)) {
-        errno = ENOSPC;
-        return nullptr;
-      }
       // The path as written first: its directories are most often spelled
       // as they are; only when that fails are they looked up ignoring case.
       const std::string native =
@@ -475,10 +475,6 @@ std::unique_ptr<File> File::Open(const std::string& path,
       }
     } else {
       const std::string native = ForCreate(backend, path);
-      if (fault::Hit(fault::Kind::kCreate)) {
-        errno = ENOSPC;
-        return nullptr;
-      }
       impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
     }
     if (!impl->file) return nullptr;

@@ -67,9 +67,7 @@ int CProwl::CombineDriverInfo() {
     text += '\n';
   };
   if (direct) {
-    CString header[7];
-    GetInfoFileHeader(Version, header);
-    for (const CString& line : header) addLine({line.View()});
+    AppendInfoFileHeader(text, Version);
     addLine({});
     addLine({"[", mainSection.View(), "]"});
     addLine({KeyWord(kPath).View(), assignment.View(), DriverPath.View()});

@@ -79,9 +79,7 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   bool failed;
   if (knownMissing && path.Find("\n") < 0) {
     std::string text;
-    CString header[7];
-    GetInfoFileHeader(Version, header);
-    for (const CString& line : header) text.append(line.View()) += '\n';
+    AppendInfoFileHeader(text, Version);
     text += '\n';
     text.append("[").append(section.View()).append("]\n");
     for (const auto& item : items)

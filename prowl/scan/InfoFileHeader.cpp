@@ -14,6 +14,12 @@ void GetInfoFileHeader(const CString& version, CString (&lines)[7],
   lines[6] = ";//";
 }
 
+void AppendInfoFileHeader(std::string& text, const CString& version) {
+  CString lines[7];
+  GetInfoFileHeader(version, lines);
+  for (const CString& line : lines) text.append(line.View()) += '\n';
+}
+
 void AddInfoFileHeader(CIniFile& ini, const CString& version,
                        const CString& programName) {
   CString lines[7];

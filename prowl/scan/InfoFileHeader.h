@@ -2,6 +2,8 @@
 // combined information file.
 #pragma once
 
+#include <string>
+
 #include "CString.h"
 
 class CIniFile;
@@ -10,6 +12,10 @@ class CIniFile;
 // that generated the file.
 void GetInfoFileHeader(const CString& version, CString (&lines)[7],
                        const CString& programName = "Prowl");
+
+// Appends the header lines to text, each ended by a line feed: the header
+// of a file laid out as one text.
+void AppendInfoFileHeader(std::string& text, const CString& version);
 
 // Adds the header to the top area of ini: the repeated ";//" lines are
 // added with duplicates allowed, the others without.
