@@ -85,11 +85,22 @@ def make_scan_tree(root, drivers, files_per_driver=20):
             write(os.path.join(where, name), data)
 
 
-def remove_drvinfo(root):
+def set_drvinfo_aside(root, hold):
+    """Moves every DrvInfo.ini below root into the directory hold, for a
+    full scan to write them all again. They are moved, not deleted: on an
+    ext4 file system without a journal, inodes freed in the last minutes
+    are passed over one by one when new ones are allocated, so deleting
+    100,000 files before each timed run would make the program's file
+    creation pay for the benchmark's own deletions (find creates nothing).
+    """
     for name in os.listdir(root):
         p = os.path.join(root, name, "DrvInfo.ini")
         if os.path.exists(p):
-            os.unlink(p)
+            set_drvinfo_aside.count += 1
+            os.rename(p, os.path.join(hold, "%d.ini" % set_drvinfo_aside.count))
+
+
+set_drvinfo_aside.count = 0
 
 
 VARIANT_FILES = [("driver", "%s.sys", True), ("port", "%sp.sys", False),
@@ -221,40 +232,65 @@ def bench_scan(build, scratch, runs):
     prowl = os.path.join(build, "Prowl32")
     scripts = os.path.join(scratch, "combine.py")
     write(scripts, COMBINE_SCRIPT.encode())
-    full = {}
-    for drivers in (5000, 10000):
-        root = os.path.join(scratch, "scan%d" % drivers, "Drivers")
+    hold = os.path.join(scratch, "held")
+    os.makedirs(hold)
+    sizes = (5000, 10000)
+    roots = {}
+    for drivers in sizes:
+        roots[drivers] = os.path.join(scratch, "scan%d" % drivers, "Drivers")
         t = time.perf_counter()
-        make_scan_tree(root, drivers)
-        # The timed runs start with the tree on disk, so that neither side
-        # pays for the writing back of what made it (or of what the untimed
-        # preparation removed).
-        os.sync()
+        make_scan_tree(roots[drivers], drivers)
         print("scan tree: %d drivers, %d files (%.1f s to make)" %
               (drivers, drivers * 20, time.perf_counter() - t), flush=True)
-        find = lambda: shell("find '%s' -type f | wc -l >/dev/null" % root)
-        scan = lambda: run([prowl, root, "/S", "/V:0"])
-        p, b, r, _ = pairs(runs, scan, find,
-                           lambda: (remove_drvinfo(root), os.sync()))
-        full[drivers] = (p, CPU_RATIO[1])
-        row("full scan %d drivers" % drivers, p, b, "find", "%.2fx find" % r,
-            "<= 1.5x find" if drivers == 5000 else "")
-        if drivers != 5000:
-            continue
-        p, b, r, _ = pairs(runs, scan, find)
-        row("re-scan %d drivers" % drivers, p, b, "find", "%.3fx find" % r,
-            "<= 0.12x find")
-        out = os.path.join(scratch, "All.ini")
-        py_out = os.path.join(scratch, "All-py.ini")
-        combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
-        python = lambda: run([sys.executable, scripts, root, py_out])
-        p, b, r, _ = pairs(runs, combine, python)
-        CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
-        row("combine %d DrvInfo.ini" % drivers, p, b, "configparser",
-            "%.1fx faster" % (1 / r), ">= 20x faster")
-        shutil.rmtree(os.path.dirname(root))
-    shutil.rmtree(os.path.join(scratch, "scan10000"))
-    return (full[10000][0] / full[5000][0], full[10000][1] / full[5000][1])
+    # The timed runs start with the trees on disk, so that neither side
+    # pays for the writing back of what made them (or of what the untimed
+    # preparation moved).
+    os.sync()
+
+    def find(root):
+        return lambda: shell("find '%s' -type f | wc -l >/dev/null" % root)
+
+    def scan(root):
+        return lambda: run([prowl, root, "/S", "/V:0"])
+
+    # Both sizes in every round, so that the doubling compares runs made
+    # side by side rather than two stretches of a changing machine. Per
+    # size: program s, find s, ratio, CPU ratio and program CPU s per round.
+    rounds = {d: [] for d in sizes}
+    for _ in range(runs):
+        for d in sizes:
+            set_drvinfo_aside(roots[d], hold)
+            os.sync()
+            p, b, r, _ = pairs(1, scan(roots[d]), find(roots[d]))
+            rounds[d].append((p, b, r, CPU_RATIO[0], CPU_RATIO[1]))
+    med = statistics.median
+    for d in sizes:
+        CPU_RATIO[0] = med(x[3] for x in rounds[d])
+        row("full scan %d drivers" % d, med(x[0] for x in rounds[d]),
+            med(x[1] for x in rounds[d]), "find",
+            "%.2fx find" % med(x[2] for x in rounds[d]),
+            "<= 1.5x find" if d == 5000 else "")
+    wall = med(big[0] / small[0]
+               for big, small in zip(rounds[10000], rounds[5000]))
+    cpu = med(big[4] / small[4]
+              for big, small in zip(rounds[10000], rounds[5000]))
+
+    root = roots[5000]
+    p, b, r, _ = pairs(runs, scan(root), find(root))
+    row("re-scan 5000 drivers", p, b, "find", "%.3fx find" % r,
+        "<= 0.12x find")
+    out = os.path.join(scratch, "All.ini")
+    py_out = os.path.join(scratch, "All-py.ini")
+    combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
+    python = lambda: run([sys.executable, scripts, root, py_out])
+    p, b, r, _ = pairs(runs, combine, python)
+    CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
+    row("combine 5000 DrvInfo.ini", p, b, "configparser",
+        "%.1fx faster" % (1 / r), ">= 20x faster")
+    for d in sizes:
+        shutil.rmtree(os.path.dirname(roots[d]))
+    shutil.rmtree(hold)
+    return (wall, cpu)
 
 
 def bench_textmode(build, scratch, runs):
