@@ -63,13 +63,23 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   CString reboot = mode == CDInfo::kExecutable ? KeyWord(kFalse) : CString();
 
   const CString& section = KeyWord(kDriverInformation);
-  const CString items[12][2] = {
-      {KeyWord(kInstallationMode), word},       {KeyWord(kPath), path},
-      {KeyWord(kParameters), ""},         {KeyWord(kAutomaticallyReboots), reboot},
-      {KeyWord(kRebootRequired), reboot},     {"Time Delay After", ""},
-      {KeyWord(kPciVenDevId), ""},         {KeyWord(kOrderBefore), ""},
-      {KeyWord(kSupportedSystems), supported},  {KeyWord(kUnsupportedSystems), ""},
-      {KeyWord(kSupportedLocales), KeyWord(kAll)}, {KeyWord(kUnsupportedLocales), ""}};
+  // The items as pointers to their keys and values: the list copies no
+  // string, so laying it out cannot fail halfway through building it.
+  const CString none;
+  const CString timeDelay = "Time Delay After";
+  const CString* const items[12][2] = {
+      {&KeyWord(kInstallationMode), &word},
+      {&KeyWord(kPath), &path},
+      {&KeyWord(kParameters), &none},
+      {&KeyWord(kAutomaticallyReboots), &reboot},
+      {&KeyWord(kRebootRequired), &reboot},
+      {&timeDelay, &none},
+      {&KeyWord(kPciVenDevId), &none},
+      {&KeyWord(kOrderBefore), &none},
+      {&KeyWord(kSupportedSystems), &supported},
+      {&KeyWord(kUnsupportedSystems), &none},
+      {&KeyWord(kSupportedLocales), &KeyWord(kAll)},
+      {&KeyWord(kUnsupportedLocales), &none}};
 
   // A file known to be missing gets what the SetValue sequence gives an
   // empty model: the header lines, an empty line, the section's header and
@@ -83,9 +93,9 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
     text += '\n';
     text.append("[").append(section.View()).append("]\n");
     for (const auto& item : items)
-      text.append(item[0].View())
+      text.append(item[0]->View())
           .append(KeyWord(kAssignment).View())
-          .append(item[1].View()) += '\n';
+          .append(item[1]->View()) += '\n';
     // The listing that showed the file missing also showed that no entry
     // matches its name in another letter case: the write need not look
     // again.
@@ -98,7 +108,7 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
     CIniFile& ini = *model;
     AddInfoFileHeader(ini, Version);
     for (const auto& item : items)
-      ini.SetValue(section, item[0], item[1], false, false);
+      ini.SetValue(section, *item[0], *item[1], false, false);
     if (knownMissing) platform::ExpectNewName(fileName.Str());
     // A failed save is final: the model must not try again when it goes,
     // behind the report that the file could not be made.

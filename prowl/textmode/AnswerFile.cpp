@@ -129,7 +129,7 @@ constexpr std::string_view kMassStorage = "MassStorageDrivers";
 constexpr std::string_view kBootFiles = "OEMBootFiles";
 constexpr std::string_view kUnattended = "Unattended";
 constexpr std::string_view kPreinstall = "OemPreinstall";
-const std::string kPreinstallLine = "OemPreinstall = Yes";
+constexpr const char* kPreinstallLine = "OemPreinstall = Yes";
 
 // Sets OemPreinstall in the body of [Unattended]: a line that already says
 // Yes stays as it is, another value is replaced, a missing line is added.
