@@ -184,6 +184,20 @@ class Anchor {
 // before it are resolved as always). Every write open forgets it.
 void ExpectNewName(const std::string& path);
 
+// A file of the caller's own that must not outlive the run: while an
+// ExitCleanup for path lives, a run that ends through exit() (a fatal report
+// ends it at once, wherever the program stands) deletes path on its way out.
+class ExitCleanup {
+ public:
+  explicit ExitCleanup(const std::string& path);
+  ~ExitCleanup();
+  ExitCleanup(const ExitCleanup&) = delete;
+  ExitCleanup& operator=(const ExitCleanup&) = delete;
+
+ private:
+  std::string path_;
+};
+
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"
 // (text write), "wb+" (byte write) and "wb+s" (byte write of a file that a
 // run rewrites again and again, see below). Text mode turns CR LF into LF on

@@ -52,9 +52,15 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
+// As the library's own operator new: a failed allocation calls the new
+// handler, if one is set, and tries again; without one it throws.
 void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
+  for (;;) {
+    if (void* p = Allocate(size)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {

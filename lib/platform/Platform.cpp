@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Backend.h"
@@ -405,8 +406,44 @@ struct File::Impl final : core::ByteSource, core::ByteSink {
   std::unique_ptr<core::Writer> writer;
 
   ~Impl() {
+    Forget();
     file.reset();
     if (writing && !temp.empty()) backend->RemoveTemp(temp);
+  }
+
+  // The writes whose temporary file has a name and is neither committed nor
+  // removed yet. A run that ends in the middle of one (the memory report
+  // ends it at once, wherever the allocation failed) removes them on its
+  // way out, so that it leaves no temporary file behind. A fixed table, as
+  // the way out must not allocate; a write that finds it full is only
+  // cleaned up as before.
+  static constexpr int kPending = 8;
+  inline static Impl* pending[kPending] = {};
+
+  void Remember() {
+    static const bool registered = (std::atexit(RemovePending), true);
+    (void)registered;
+    for (Impl*& slot : pending)
+      if (slot == nullptr) {
+        slot = this;
+        return;
+      }
+  }
+
+  void Forget() {
+    for (Impl*& slot : pending)
+      if (slot == this) slot = nullptr;
+  }
+
+  static void RemovePending() {
+    for (Impl*& slot : pending) {
+      Impl* f = slot;
+      slot = nullptr;
+      if (f == nullptr || f->temp.empty()) continue;
+      f->file.reset();  // an open file cannot be deleted everywhere
+      f->backend->RemoveTemp(f->temp);
+      f->temp.clear();
+    }
   }
 
   long ReadBytes(char* data, size_t size) override {
@@ -480,6 +517,7 @@ std::unique_ptr<File> File::Open(const std::string& path,
     if (!impl->file) return nullptr;
     impl->writing = true;
     impl->swap = swap;
+    if (!impl->temp.empty()) impl->Remember();
     impl->writer = std::make_unique<core::Writer>(*impl, text);
   } else {
     impl->file = WithNames(
@@ -542,6 +580,7 @@ bool File::Close() {
     f.failed = true;
   }
   f.temp.clear();
+  f.Forget();
   return ok;
 }
 

@@ -109,6 +109,8 @@ class PosixFile final : public BackendFile {
   PosixFile(int fd, size_t size, bool nonblocking)
       : fd_(fd), size_(size), nonblocking_(nonblocking) {}
   explicit PosixFile(int fd) : PosixFile(fd, 0, false) {}
+  // Takes over fd, for an object made before the file it stands for.
+  void Adopt(int fd) { fd_ = fd; }
   size_t SizeHint() const override { return size_; }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
@@ -431,6 +433,10 @@ class PosixBackend final : public Backend {
   std::unique_ptr<BackendFile> CreateTemp(const std::string& target,
                                           bool keepMode, mode_t mode,
                                           std::string& temp) {
+    // The object comes first: once the file exists nothing may allocate
+    // before its name is known to the caller, since a failed allocation
+    // ends the run on the spot and the file would stay behind.
+    auto file = std::make_unique<PosixFile>(-1);
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TempNameFor(target);
       const posix::At at = posix::Anchored(name);
@@ -445,16 +451,9 @@ class PosixBackend final : public Backend {
         ::unlink(name.c_str());
         return nullptr;
       }
-      // An allocation that fails here must not leave the new file behind.
-      try {
-        temp = name;
-        return std::make_unique<PosixFile>(fd);
-      } catch (...) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        temp.clear();
-        throw;
-      }
+      file->Adopt(fd);
+      temp = std::move(name);
+      return file;
     }
     return nullptr;
   }

@@ -191,6 +191,8 @@ std::string ChildPath(const std::string& dir, const std::string& name) {
 class Win32File final : public BackendFile {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
+  // Takes over handle, for an object made before the file it stands for.
+  void Adopt(HANDLE handle) { handle_ = handle; }
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -455,18 +457,15 @@ class Win32Backend final : public Backend {
       return nullptr;
     target = ReplacedFile(path);
     if (target != path && Unreplaceable(target)) return nullptr;
+    // The object comes first: once the file exists nothing may allocate
+    // before its name is known to the caller, since a failed allocation
+    // ends the run on the spot and the file would stay behind.
+    auto file = std::make_unique<Win32File>(INVALID_HANDLE_VALUE);
     HANDLE h = INVALID_HANDLE_VALUE;
     temp = CreateTempBeside(target, h);
     if (temp.empty()) return nullptr;
-    // An allocation that fails here must not leave the new file behind.
-    try {
-      return std::make_unique<Win32File>(h);
-    } catch (...) {
-      CloseHandle(h);
-      DeleteFileA(temp.c_str());
-      temp.clear();
-      throw;
-    }
+    file->Adopt(h);
+    return file;
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {

@@ -213,6 +213,8 @@ void TextmodeBuild::Process(const Driver& driver) {
   CString descriptions;
   model.GetDescriptions(descriptions);
   const std::string driverText = model.FormatText();
+  // The temporary file goes with the merge, also when the run ends in it.
+  const platform::ExitCleanup temporary(temporaryPath_.Str());
   directory_.Add(kTemporaryName);
   if (!CTxtSetup::WriteText(temporaryPath_, driverText)) {
     p_.Message("Error   Unable to write file: " + temporaryPath_ + "\n", 1);

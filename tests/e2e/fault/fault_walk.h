@@ -14,6 +14,14 @@
 //   - a run that reports full success must leave the tree of the unfaulted
 //     run.
 // A run that breaks any of these is a loss.
+//
+// The walk then fails every allocation in turn: a failed allocation must
+// end the run with the memory report and exit code 1, its output so far
+// being the start of the unfaulted run's, or be absorbed with the unfaulted
+// run's outcome; either way the tree must be sound as above. Only a reader
+// that reports it could not keep a line goes on by design with what it
+// kept: then the files written may hold less, but nothing may be left
+// behind or lost.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -116,8 +124,17 @@ struct Scenario {
   std::function<bool(const Tree& after, std::string& why)> consistent;
 };
 
+// The memory report on the error stream, for the operation named by detail.
+inline std::string MemoryReport(const std::string& detail) {
+  return "\n\nMemory Allocation Error\n\n"
+         "Not enough memory is available for this application.\n\n"
+         "Please close some programs to free up memory and try running\n"
+         "this application again.\n\n" + detail + "\n";
+}
+
 struct Result {
-  long points = 0;  // faulted runs made
+  long points = 0;       // runs made with an I/O operation failing
+  long allocations = 0;  // runs made with an allocation failing
   long losses = 0;
 };
 
@@ -142,10 +159,12 @@ inline ts::RunResult RunOnce(const Scenario& s, const std::string& base,
   return r;
 }
 
-// Judges the tree of a faulted run; appends what is wrong to why.
+// Judges the tree of a faulted run; appends what is wrong to why. With
+// anyContent, a file the run may write may hold anything (the run went on
+// with less than it was to read), but none may be left behind or lost.
 inline bool TreeIsSound(const Tree& before, const Tree& good,
                         const std::vector<Tree>& partial, const Tree& after,
-                        std::string& why) {
+                        std::string& why, bool anyContent = false) {
   bool sound = true;
   for (const auto& [rel, bytes] : after) {
     auto matches = [&, rel = rel, bytes = bytes](const Tree& t) {
@@ -154,10 +173,10 @@ inline bool TreeIsSound(const Tree& before, const Tree& good,
     };
     bool known = matches(before) || matches(good);
     for (const Tree& t : partial) known = known || matches(t);
-    if (!known) {
+    bool anywhere = before.count(rel) || good.count(rel);
+    for (const Tree& t : partial) anywhere = anywhere || t.count(rel);
+    if (!known && !(anyContent && anywhere)) {
       sound = false;
-      bool anywhere = before.count(rel) || good.count(rel);
-      for (const Tree& t : partial) anywhere = anywhere || t.count(rel);
       why += (anywhere ? "  partial or foreign content: " : "  left behind: ") +
              rel + "\n";
     }
@@ -197,10 +216,15 @@ inline Result Walk(const Scenario& s, const std::string& scratch) {
   EXPECT_GT(counts["io"], 0) << s.name << ": no operation counted";
 
   int reported = 0;
+  auto judge = [&](const std::string& fault, bool ok, std::string& why) {
+    if (ok) return;
+    ++result.losses;
+    if (++reported <= 8)
+      ADD_FAILURE() << s.name << " with " << fault << ":\n" << why;
+  };
   for (const std::string& kind : Kinds()) {
     const std::vector<Outcome> allowed = s.allowed(base, kind);
     for (long n = 1; n <= counts[kind]; ++n) {
-      ++result.points;
       std::string fault = kind + ":" + std::to_string(n);
       ts::RunResult r = RunOnce(s, base, fault, "");
       Outcome got{r.exitCode, r.out};
@@ -222,15 +246,42 @@ inline Result Walk(const Scenario& s, const std::string& scratch) {
         ok = false;
         why += "  standard error: " + r.err;
       }
-      if (!ok) {
-        ++result.losses;
-        if (++reported <= 8)
-          ADD_FAILURE() << s.name << " with " << fault << ":\n" << why;
-      }
+      ++result.points;
+      judge(fault, ok, why);
     }
   }
-  std::printf("fault walk | %-28s | %5ld points | %ld losses\n", s.name.c_str(),
-              result.points, result.losses);
+  const long allocations = counts["alloc"];
+  for (long n = 1; n <= allocations; ++n) {
+    std::string fault = "alloc:" + std::to_string(n);
+    ts::RunResult r = RunOnce(s, base, fault, "");
+    std::string why;
+    const Tree after = Snapshot(base);
+    // A reader that cannot keep what it read reports it and the program
+    // goes on with less, by design: its outcome and what it writes are its
+    // own, but it still leaves no temporary file and loses nothing.
+    const bool goesOn = r.err == MemoryReport("IniFile.AddLine()") ||
+                        r.err == MemoryReport("Error adding SCSI section.");
+    bool ok = TreeIsSound(before, good, s.partialStates, after, why, goesOn);
+    if (!goesOn && s.consistent && !s.consistent(after, why)) ok = false;
+    const Outcome got{r.exitCode, r.out};
+    const bool absorbed = got == s.success(base) && r.err.empty();
+    const bool fatal = r.exitCode == 1 &&
+                       r.err == MemoryReport("CString::CreateCharString") &&
+                       clean.out.compare(0, r.out.size(), r.out) == 0;
+    if (!absorbed && !fatal && !goesOn) {
+      ok = false;
+      why += "  unexpected " + Describe(got) + "standard error: " + r.err;
+    }
+    if (absorbed && after != good) {
+      ok = false;
+      why += "  reported success, but the tree differs from the clean run\n";
+    }
+    ++result.allocations;
+    judge(fault, ok, why);
+  }
+  std::printf("fault walk | %-28s | %5ld I/O points | %5ld allocations | "
+              "%ld losses\n",
+              s.name.c_str(), result.points, result.allocations, result.losses);
   std::fflush(stdout);
   return result;
 }

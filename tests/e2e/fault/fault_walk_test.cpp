@@ -1,8 +1,9 @@
 // The fault walk of both programs: every read, write, close, rename and
 // create of a Quillet32 write, a Quillet32 read, a scan of a small tree, a
-// combine and a textmode build of two drivers fails in turn (see
-// fault_walk.h). Each scenario prints one line of the table "program,
-// points walked, losses", and fails on any loss.
+// combine and a textmode build of two drivers fails in turn, and so does
+// every allocation (see fault_walk.h). Each scenario
+// prints one line of the table "program, points walked, losses", and fails
+// on any loss.
 #include <gtest/gtest.h>
 
 #include <string>
