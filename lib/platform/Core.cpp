@@ -3,6 +3,7 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::core {
@@ -59,27 +60,50 @@ void SortNames(std::vector<std::string>& names) {
 }
 
 void SortEntries(std::vector<Entry>& entries) {
-  // Each name upper-cased once: the order of NameLess is then the byte
-  // order of the keys, and of the names themselves where keys are equal.
+  // The order of NameLess, reached through a key per entry: the first
+  // eight characters of the name upper-cased, as one number whose order is
+  // that of the bytes (a shorter name padded with zero bytes, which no name
+  // holds, so that it comes before the longer names it begins). Names whose
+  // keys are equal are compared in full. The entries are then moved once,
+  // into the places the sorted keys give them.
   struct Key {
-    std::string upper;
+    uint64_t prefix;
     size_t index;
   };
-  std::vector<Key> keys(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    keys[i].upper = entries[i].name;
-    for (char& c : keys[i].upper) c = UpperAscii(c);
-    keys[i].index = i;
+  thread_local std::vector<Key> keys;
+  const size_t n = entries.size();
+  keys.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& name = entries[i].name;
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      const unsigned char c =
+          k < name.size() ? static_cast<unsigned char>(UpperAscii(name[k])) : 0;
+      prefix = (prefix << 8) | c;
+    }
+    keys[i] = Key{prefix, i};
   }
   std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
-    const int order = a.upper.compare(b.upper);
-    if (order != 0) return order < 0;
-    return entries[a.index].name < entries[b.index].name;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return NameLess(entries[a.index].name, entries[b.index].name);
   });
-  std::vector<Entry> sorted;
-  sorted.reserve(entries.size());
-  for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
-  entries = std::move(sorted);
+  // Position i receives the entry keys[i].index; each cycle of that
+  // permutation is followed once.
+  for (size_t i = 0; i < n; ++i) {
+    if (keys[i].index == i || keys[i].index == n) continue;
+    Entry held = std::move(entries[i]);
+    size_t j = i;
+    for (;;) {
+      const size_t from = keys[j].index;
+      keys[j].index = n;  // placed
+      if (from == i) {
+        entries[j] = std::move(held);
+        break;
+      }
+      entries[j] = std::move(entries[from]);
+      j = from;
+    }
+  }
 }
 
 Reader::Reader(ByteSource& source, bool text) : source_(source), text_(text) {}

@@ -285,11 +285,25 @@ bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries) {
   return ListSorted(path, entries, nullptr);
 }
 
-bool IsWindowsName(std::string_view name) {
-  for (char ch : name) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+namespace {
+
+// The characters no Windows name holds: the control characters and
+// \ / : * ? " < > |.
+struct NotInNames {
+  bool table[256] = {};
+  constexpr NotInNames() {
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    for (const char* p = "\\/:*?\"<>|"; *p != 0; ++p)
+      table[static_cast<unsigned char>(*p)] = true;
   }
+};
+constexpr NotInNames kNotInNames;
+
+}  // namespace
+
+bool IsWindowsName(std::string_view name) {
+  for (char ch : name)
+    if (kNotInNames.table[static_cast<unsigned char>(ch)]) return false;
   return true;
 }
 

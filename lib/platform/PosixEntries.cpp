@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
+#include <charconv>
 
 #include "PosixInternal.h"
 
@@ -59,9 +59,7 @@ class PosixDirectory final : public BackendDirectory {
 
 }  // namespace
 
-bool ForEachName(int fd,
-                 const std::function<void(const char* name, unsigned char type)>&
-                     visit) {
+bool ForEachName(int fd, NameVisitor visit, void* context) {
 #ifdef __linux__
   // getdents64 straight into a buffer of the listing's own: a directory
   // stream would cost an fstat and an allocation for each listing.
@@ -77,7 +75,7 @@ bool ForEachName(int fd,
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
         continue;
-      visit(name, e->d_type);
+      visit(context, name, e->d_type);
     }
   }
 #else
@@ -96,7 +94,7 @@ bool ForEachName(int fd,
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
       continue;
-    visit(name, e->d_type);
+    visit(context, name, e->d_type);
   }
   const bool ok = errno == 0;
   ::closedir(d);
@@ -136,8 +134,14 @@ bool ReadEntries(int dfd, std::vector<Entry>& entries) {
 }
 
 std::string IdentityOf(const struct stat& st) {
-  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
-         std::to_string(static_cast<unsigned long long>(st.st_ino));
+  // "device:inode", made in place: one text per directory walked.
+  char text[48];
+  char* end = std::to_chars(text, text + 20,
+                            static_cast<unsigned long long>(st.st_dev)).ptr;
+  *end++ = ':';
+  end = std::to_chars(end, text + sizeof text,
+                      static_cast<unsigned long long>(st.st_ino)).ptr;
+  return std::string(text, end);
 }
 
 bool ListPath(const std::string& path, std::vector<Entry>& entries,

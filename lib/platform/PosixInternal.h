@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Backend.h"
@@ -38,12 +38,25 @@ std::string FindNoCase(const std::string& dir, const std::string& name);
 // A regular file without its owner write bit counts as read-only.
 bool IsReadOnlyMode(const struct stat& st);
 
-// Calls visit with the name and d_type of every entry of the open directory
+// Calls visit(context, name, d_type) for every entry of the open directory
 // fd but "." and "..", in any order, reading from the descriptor's position;
 // false on a read error.
-bool ForEachName(int fd,
-                 const std::function<void(const char* name, unsigned char type)>&
-                     visit);
+using NameVisitor = void (*)(void* context, const char* name,
+                             unsigned char type);
+bool ForEachName(int fd, NameVisitor visit, void* context);
+
+// The same with any callable visit(name, type), called directly (no
+// std::function: a listing calls it once per entry).
+template <typename Visit>
+bool ForEachName(int fd, Visit&& visit) {
+  using V = std::remove_reference_t<Visit>;
+  return ForEachName(
+      fd,
+      [](void* context, const char* name, unsigned char type) {
+        (*static_cast<V*>(context))(name, type);
+      },
+      static_cast<void*>(&visit));
+}
 
 // The typed entries of the open directory fd, in any order.
 bool ReadEntries(int fd, std::vector<Entry>& entries);
