@@ -6,18 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "CString.h"
+#include "Platform.h"
 
 class CDInfo;
 class CMyFileIO;
 class CTxtSetup;
 class TextmodeDirectory;
-namespace platform {
-class Directory;
-}
 
 class CProwl {
  public:
@@ -47,12 +48,16 @@ class CProwl {
   // The listing of a driver directory that starts its walk.
   struct DirectoryListing {
     bool listed = false;
-    CString files, subdirectories;
+    std::vector<platform::Entry> entries;  // as platform::ListEntries gives
     std::string identity;  // as platform::DirectoryIdentity gives it
-    // True if the listing holds an entry called name in any letter case.
+    // True if a piece of the field lists of the listing (its files, its
+    // subdirectories, each joined by commas and cut again) is name in any
+    // letter case.
     bool Holds(const CString& name) const;
   };
   static DirectoryListing ListDriver(const CString& directory);
+  // The same into listing, keeping its buffers.
+  static void ListDriver(const CString& directory, DirectoryListing& listing);
   // Whether the driver directory holds its information file infoFile, as
   // CMyFileIO::FileExists tells. When it does not, listing is the
   // directory's listing, and missing says whether that listing shows no
@@ -61,19 +66,24 @@ class CProwl {
   bool HasInfoFile(const CString& directory, const CString& infoFile,
                    const CString& name, DirectoryListing& listing,
                    bool& missing);
-  // Walks one driver directory from its listing (ScanDirectory with a
-  // fresh record of the directories examined).
-  void WalkDriver(const CString& directory, DirectoryListing& listing,
+  // Walks one driver directory from its listing: ScanDirectory with a
+  // fresh record of the directories examined.
+  void WalkDriver(const CString& directory, const DirectoryListing& listing,
                   CDInfo& info);
+  // Examines the files of directory (GetEntries' file list cut into its
+  // comma-separated pieces, each piece appended to the path, in order),
+  // then walks its subdirectories (the pieces of the sorted list) that
+  // name a directory of their own; a directory already examined in the
+  // running driver walk is passed over.
   void ScanDirectory(const CString& directory, CDInfo& info);
-  // ScanDirectory on a directory already listed into the two field lists.
-  void ScanListedDirectory(const CString& directory, const CString& files,
-                           CString& subdirectories, CDInfo& info);
   void ScanFiles(const CString& directory, CDInfo& info);
   // ExamineFile on each name of the field list files, in order.
   void ExamineFiles(const CString& directory, const CString& files,
                     CDInfo& info);
   void ExamineFile(const CString& path, CDInfo& info);
+  // True if path, without the blanks and tabs that end it, ends in ".EXE",
+  // ".INF" or ".OEM" in any letter case: only such a file can score.
+  static bool MayScore(std::string_view path);
   int GetOsScore(const CString& text) const;
   // knownMissing: a listing showed that no file is at fileName, so there
   // is nothing to read first.
@@ -158,7 +168,37 @@ class CProwl {
 
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;
+  // What the walk keeps of one level of directories, reused from
+  // directory to directory and from driver to driver.
+  struct WalkLevel {
+    std::vector<platform::Entry> entries;
+    std::string identity;
+    std::string list;                     // a field list, joined
+    std::vector<CString> sorted;          // a list sorted by SortFields
+    std::vector<std::string_view> pieces;  // the pieces of a list
+  };
+  // Walks the directory path_ from its entries, at depth levels_[depth].
+  void WalkListed(const std::vector<platform::Entry>& entries, size_t depth,
+                  CDInfo& info);
+  void WalkDirectory(size_t depth, CDInfo& info);
+  // ExamineFile on the file piece of the directory path_, unless the piece
+  // alone shows that nothing would come of it.
+  void ExamineListedFile(std::string_view piece, CDInfo& info);
+
   // Identities of the directories the running driver walk has examined, so
   // that none is examined twice.
   std::unordered_set<std::string> walked_;
+  // The directory being walked, and the levels of the walk.
+  std::string path_;
+  std::deque<WalkLevel> levels_;
+  // The listing of the driver directory being decided, and whether the
+  // last driver decided had no information file: the next then starts with
+  // its listing, which would show that, before any look at the name.
+  DirectoryListing driverListing_;
+  bool listFirst_ = false;
+  // The header of the information files of Version headerVersion_.
+  std::string header_;
+  CString headerVersion_;
+  // The text of the information file being written.
+  std::string infoText_;
 };

@@ -23,7 +23,7 @@ CString RelativeTo(const CString& file, const CString& driverDirectory) {
 
 int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
                             bool knownMissing) {
-  Message("Creating driver information file " + fileName, 3);
+  if (VerboseLevel >= 3) Message("Creating driver information file " + fileName, 3);
 
   int mode = info.GetInstallMode();
   CString word = KeyWord(kManual);
@@ -88,13 +88,20 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   // its line but the text would cut into two.
   bool failed;
   if (knownMissing && path.Find("\n") < 0) {
-    std::string text;
-    AppendInfoFileHeader(text, Version);
+    // The header depends on the version alone: it is made once per run.
+    if (header_.empty() || headerVersion_ != Version) {
+      header_.clear();
+      AppendInfoFileHeader(header_, Version);
+      headerVersion_ = Version;
+    }
+    std::string& text = infoText_;
+    text.assign(header_);
     text += '\n';
     text.append("[").append(section.View()).append("]\n");
+    const std::string_view assignment = KeyWord(kAssignment).View();
     for (const auto& item : items)
       text.append(item[0]->View())
-          .append(KeyWord(kAssignment).View())
+          .append(assignment)
           .append(item[1]->View()) += '\n';
     // The listing that showed the file missing also showed that no entry
     // matches its name in another letter case: the write need not look

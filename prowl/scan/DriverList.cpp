@@ -2,9 +2,11 @@
 
 #include "CMyFileIO.h"
 
-bool IsDriverName(const CString& piece) {
-  if (piece.IsEmpty() || piece == "." || piece == "..") return false;
-  return !piece.Contains("\\") && !piece.Contains("/") && !piece.Contains(":");
+bool IsDriverName(const CString& piece) { return IsDriverName(piece.View()); }
+
+bool IsDriverName(std::string_view piece) {
+  if (piece.empty() || piece == "." || piece == "..") return false;
+  return piece.find_first_of("\\/:") == std::string_view::npos;
 }
 
 DriverListing ListDrivers(const CString& root) {

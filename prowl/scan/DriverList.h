@@ -7,6 +7,7 @@
 // root itself, and is passed over without a message.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "CString.h"
@@ -14,6 +15,10 @@
 // True if piece names a driver directory: it is not empty, not "." or
 // "..", and holds none of "\\", "/" and the drive mark ":".
 bool IsDriverName(const CString& piece);
+bool IsDriverName(std::string_view piece);
+inline bool IsDriverName(const char* piece) {
+  return piece != nullptr && IsDriverName(std::string_view(piece));
+}
 
 // The drivers of a root, sorted ascending in byte order.
 struct DriverListing {

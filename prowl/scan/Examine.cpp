@@ -39,11 +39,11 @@ void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
   }
 }
 
-// True if path, without the blanks and tabs that end it, ends in ".EXE",
-// ".INF" or ".OEM" in any letter case. Only such a file can score (the
-// extension SplitPath gives is the end of the trimmed path), so no other
+}  // namespace
+
+// The extension SplitPath gives is the end of the trimmed path, so no other
 // file needs the string work of the scoring.
-bool MayScore(std::string_view path) {
+bool CProwl::MayScore(std::string_view path) {
   while (!path.empty() && ascii::InSet(path.back(), kWhiteSpace))
     path.remove_suffix(1);
   if (path.size() < 4) return false;
@@ -52,8 +52,6 @@ bool MayScore(std::string_view path) {
     if (ascii::EqualNoCase(tail, ext)) return true;
   return false;
 }
-
-}  // namespace
 
 int CProwl::GetOsScore(const CString& text) const {
   if (text.IsEmpty()) return 0;

@@ -1,5 +1,12 @@
 // The walk over the driver tree: every driver without a DrvInfo.ini is
 // walked file by file and gets one written.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AsciiText.h"
+
 #include "CDInfo.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
@@ -34,6 +41,7 @@ int CProwl::ScanAllDrivers() {
   auto say = [this](const char* prefix, const CString& text, int level) {
     if (VerboseLevel >= level) Message(prefix + text, level);
   };
+  const CString infoName(kInfoFileName);
   int result = 0;
   for (const CString& name : names) {
     CString directory = DriverPath;
@@ -49,15 +57,15 @@ int CProwl::ScanAllDrivers() {
     Message("", 4);
     CString infoFile = directory;
     infoFile.AppendPath(kInfoFileName);
-    DirectoryListing listing;
     bool missing = false;
-    if (HasInfoFile(directory, infoFile, kInfoFileName, listing, missing)) {
+    if (HasInfoFile(directory, infoFile, infoName, driverListing_,
+                    missing)) {
       say("Driver information file already exists ", infoFile, 3);
     } else {
       CDInfo info;
       info.DriverName = name;
       info.DriverDirectory = directory;
-      WalkDriver(directory, listing, info);
+      WalkDriver(directory, driverListing_, info);
       Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
       // file; the others are still scanned.
@@ -88,12 +96,12 @@ int CProwl::ScanSingleDriver() {
   CString infoFile = DriverPath;
   infoFile.AppendPath(kInfoFileName);
   int result = 0;
-  DirectoryListing listing;
   bool missing = false;
-  if (HasInfoFile(DriverPath, infoFile, kInfoFileName, listing, missing)) {
+  if (HasInfoFile(DriverPath, infoFile, CString(kInfoFileName),
+                  driverListing_, missing)) {
     Message("Driver information file already exists " + infoFile, 3);
   } else {
-    WalkDriver(DriverPath, listing, info);
+    WalkDriver(DriverPath, driverListing_, info);
     result = WriteDriverInfo(infoFile, info, missing);
   }
   Message("", 2);
@@ -101,68 +109,233 @@ int CProwl::ScanSingleDriver() {
   return result;
 }
 
+namespace {
+
+// The field list of the names of the entries of one kind (directories or
+// everything else), as CString::AppendField makes it.
+void JoinNames(const std::vector<platform::Entry>& entries, bool directories,
+               std::string& list) {
+  list.clear();
+  for (const platform::Entry& e : entries) {
+    if ((e.type == platform::EntryType::kDirectory) != directories) continue;
+    if (!list.empty()) list += ',';
+    list += e.name;
+  }
+}
+
+// The pieces of the field list of the entries of one kind (directories or
+// everything else), in order: what joining their names by commas into list
+// and cutting it again with CString::SplitFields gives, the blanks that
+// begin and end the whole list dropped. The pieces are views into the
+// names or into list (which is left empty when no name needs it).
+void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
+                std::string& list, std::vector<std::string_view>& pieces) {
+  list.clear();
+  pieces.clear();
+  // Names without a comma are their own pieces, unless a blank begins the
+  // first or ends the last, where the list is trimmed (an empty name, which
+  // no listing gives, would add no comma).
+  bool plain = true;
+  for (const platform::Entry& e : entries) {
+    if ((e.type == platform::EntryType::kDirectory) != directories) continue;
+    if (e.name.empty() || e.name.find(',') != std::string::npos) {
+      plain = false;
+      break;
+    }
+    pieces.push_back(e.name);
+  }
+  if (plain && (pieces.empty() ||
+                (!ascii::InSet(pieces.front().front(), kWhiteSpace) &&
+                 !ascii::InSet(pieces.back().back(), kWhiteSpace))))
+    return;
+  pieces.clear();
+  JoinNames(entries, directories, list);
+  const std::string_view text = ascii::TrimView(list, kWhiteSpace);
+  if (text.empty()) return;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(',', start);
+    if (end == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return;
+    }
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+// Sorts pieces as CString::SortFields sorts a list of them, where that is
+// the plain byte order: every piece neither empty nor begun or ended by a
+// blank, no two equal ignoring case. False (pieces in some order) else.
+bool SortPlainPieces(std::vector<std::string_view>& pieces) {
+  for (std::string_view p : pieces)
+    if (p.empty() || ascii::InSet(p.front(), kWhiteSpace) ||
+        ascii::InSet(p.back(), kWhiteSpace))
+      return false;
+  // Pieces equal ignoring case are neighbours in the order of their
+  // upper-case forms.
+  auto noCaseLess = [](std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const auto ca = static_cast<unsigned char>(ascii::ToUpper(a[i]));
+      const auto cb = static_cast<unsigned char>(ascii::ToUpper(b[i]));
+      if (ca != cb) return ca < cb;
+    }
+    return a.size() < b.size();
+  };
+  std::sort(pieces.begin(), pieces.end(), noCaseLess);
+  for (size_t i = 1; i < pieces.size(); ++i)
+    if (!noCaseLess(pieces[i - 1], pieces[i])) return false;
+  std::sort(pieces.begin(), pieces.end());
+  return true;
+}
+
+// path.AppendPath(piece) for a piece that holds no "\\".
+void AppendPiece(std::string& path, std::string_view piece) {
+  if (!path.empty() && !piece.empty() && path.back() != '\\') path += '\\';
+  path += piece;
+}
+
+}  // namespace
+
 bool CProwl::DirectoryListing::Holds(const CString& name) const {
-  for (const CString* list : {&files, &subdirectories})
-    for (const CString& entry : list->SplitFields(","))
-      if (entry.IsEqualNoCase(name)) return true;
+  // Where every name is its own piece, the names are compared directly.
+  const std::string_view wanted = name.View();
+  auto plain = [](const std::string& n) {
+    return !n.empty() && !ascii::InSet(n.front(), kWhiteSpace) &&
+           !ascii::InSet(n.back(), kWhiteSpace) &&
+           n.find(',') == std::string::npos;
+  };
+  if (std::all_of(entries.begin(), entries.end(),
+                  [&plain](const platform::Entry& e) { return plain(e.name); }))
+    return std::any_of(entries.begin(), entries.end(),
+                       [wanted](const platform::Entry& e) {
+                         return ascii::EqualNoCase(e.name, wanted);
+                       });
+  std::string list;
+  std::vector<std::string_view> pieces;
+  for (bool directories : {false, true}) {
+    ListPieces(entries, directories, list, pieces);
+    for (std::string_view piece : pieces)
+      if (ascii::EqualNoCase(piece, name.View())) return true;
+  }
   return false;
 }
 
 CProwl::DirectoryListing CProwl::ListDriver(const CString& directory) {
   DirectoryListing listing;
-  listing.listed = CMyFileIO::GetEntries(directory, listing.files,
-                                         listing.subdirectories,
-                                         listing.identity);
+  ListDriver(directory, listing);
   return listing;
+}
+
+void CProwl::ListDriver(const CString& directory, DirectoryListing& listing) {
+  listing.listed = !directory.IsEmpty() &&
+                   platform::ListEntries(directory.Str(), listing.entries,
+                                         listing.identity);
+  if (!listing.listed) {
+    listing.entries.clear();
+    listing.identity.clear();
+  }
 }
 
 bool CProwl::HasInfoFile(const CString& directory, const CString& infoFile,
                          const CString& name, DirectoryListing& listing,
                          bool& missing) {
   // The exact name is what FileExists tries first: a readable file there
-  // is the answer, found without opening it.
+  // is the answer, found without opening it. The listing that starts the
+  // walk shows whether any entry carries the name in some letter case;
+  // only then is the full lookup needed. After a driver without the file
+  // the listing comes first: it answers alone when no entry carries the
+  // name, and the exact name is looked at only when one does.
   missing = false;
-  if (platform::IsReadableFileAsWritten(infoFile.Str())) return true;
-  // Else the walk's own first listing shows whether any entry carries the
-  // name in some letter case; only then is the full lookup needed.
-  listing = ListDriver(directory);
+  if (listFirst_) {
+    ListDriver(directory, listing);
+    if ((!listing.listed || listing.Holds(name)) &&
+        platform::IsReadableFileAsWritten(infoFile.Str())) {
+      listFirst_ = false;
+      return true;
+    }
+  } else {
+    if (platform::IsReadableFileAsWritten(infoFile.Str())) return true;
+    ListDriver(directory, listing);
+  }
   missing = listing.listed && !listing.Holds(name);
+  listFirst_ = missing;
   return !missing && CMyFileIO::FileExists(infoFile);
 }
 
-void CProwl::WalkDriver(const CString& directory, DirectoryListing& listing,
-                        CDInfo& info) {
+void CProwl::WalkDriver(const CString& directory,
+                        const DirectoryListing& listing, CDInfo& info) {
   walked_.clear();
   if (!listing.identity.empty()) walked_.insert(listing.identity);
-  ScanListedDirectory(directory, listing.files, listing.subdirectories, info);
+  path_.assign(directory.View());
+  WalkListed(listing.entries, 0, info);
 }
 
 void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
+  path_.assign(directory.View());
+  WalkDirectory(0, info);
+}
+
+void CProwl::WalkDirectory(size_t depth, CDInfo& info) {
   // Each directory is examined once per driver: one reached again through
   // a link (a loop, or a second way to the same place) is passed over, so
   // the walk never takes more steps than there are directories.
   // One listing gives the directory's identity, the files, examined in
   // enumeration order, and the subdirectories, walked sorted.
-  CString files, subdirectories;
-  std::string identity;
-  CMyFileIO::GetEntries(directory, files, subdirectories, identity);
-  if (!identity.empty() && !walked_.insert(std::move(identity)).second) return;
-  ScanListedDirectory(directory, files, subdirectories, info);
+  while (levels_.size() <= depth) levels_.emplace_back();
+  WalkLevel& level = levels_[depth];
+  if (path_.empty() ||
+      !platform::ListEntries(path_, level.entries, level.identity)) {
+    level.entries.clear();
+    level.identity.clear();
+  }
+  if (!level.identity.empty() && !walked_.insert(level.identity).second)
+    return;
+  WalkListed(level.entries, depth, info);
 }
 
-void CProwl::ScanListedDirectory(const CString& directory,
-                                 const CString& files,
-                                 CString& subdirectories, CDInfo& info) {
-  ExamineFiles(directory, files, info);
-  subdirectories.SortFields(",");
-  for (const CString& name : subdirectories.SplitFields(",")) {
+void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
+                        size_t depth, CDInfo& info) {
+  // The level's buffers stay where they are while deeper levels are added.
+  while (levels_.size() <= depth) levels_.emplace_back();
+  WalkLevel& level = levels_[depth];
+  ListPieces(entries, false, level.list, level.pieces);
+  for (std::string_view piece : level.pieces) ExamineListedFile(piece, info);
+
+  ListPieces(entries, true, level.list, level.pieces);
+  if (!SortPlainPieces(level.pieces)) {
+    // Pieces that SortFields orders otherwise: the list sorted as it is.
+    JoinNames(entries, true, level.list);
+    CString list{std::string_view(level.list)};
+    list.SortFields(",");
+    level.sorted = list.SplitFields(",");
+    level.pieces.clear();
+    for (const CString& piece : level.sorted)
+      level.pieces.push_back(piece.View());
+  }
+  const size_t length = path_.size();
+  for (std::string_view piece : level.pieces) {
     // A piece of a listed name that is no name of its own ("..", "" from
     // "..,x" or ",x") would lead out of the directory or back into it.
-    if (!IsDriverName(name)) continue;
-    CString sub = directory;
-    sub.AppendPath(name);
-    ScanDirectory(sub, info);
+    if (!IsDriverName(piece)) continue;
+    AppendPiece(path_, piece);
+    WalkDirectory(depth + 1, info);
+    path_.resize(length);
   }
+}
+
+void CProwl::ExamineListedFile(std::string_view piece, CDInfo& info) {
+  // A piece of four or more characters without its closing blanks ends the
+  // path as it ends the piece; below that the directory's name may show.
+  if (VerboseLevel < 4) {
+    std::string_view name = piece;
+    while (!name.empty() && ascii::InSet(name.back(), kWhiteSpace))
+      name.remove_suffix(1);
+    if (name.size() >= 4 && !MayScore(name)) return;
+  }
+  CString file{std::string_view(path_)};
+  file.AppendPath(CString(piece));
+  ExamineFile(file, info);
 }
 
 void CProwl::ScanFiles(const CString& directory, CDInfo& info) {

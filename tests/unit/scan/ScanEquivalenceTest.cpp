@@ -1,11 +1,14 @@
 // The scan decides whether a driver already has its information file from
 // a look at the exact name and from the listing that starts the driver's
 // walk, falling back to the full lookup only when some entry carries the
-// name in another letter case. On generated trees full of such entries it
-// must print and write exactly what the plain sequence gives: the full
-// lookup (CMyFileIO::FileExists) for every driver, then a walk from a
-// listing made afterwards, a model that reads the file before it is made
-// and a write that looks for its name again.
+// name in another letter case; its walk takes the names from the listing
+// without making field lists where no name needs it, and builds the path
+// only of a file whose name can score. On generated trees full of such
+// entries (and of names holding commas, short names, names begun or ended
+// by blanks) it must print and write exactly what the plain sequence
+// gives: the full lookup (CMyFileIO::FileExists) for every driver, then a
+// walk of field lists with every file examined, a model that reads the file
+// before it is made and a write that looks for its name again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,30 @@ using namespace testing_support;
 
 const char kInfoName[] = "DrvInfo.ini";
 
+// The plain walk of one directory: one listing into the two field lists,
+// every piece of the file list appended to the path and examined, the
+// subdirectory list sorted and every piece that names a directory walked;
+// a directory met again is passed over.
+void PlainWalk(CProwl& p, const CString& directory, CDInfo& info,
+               std::set<std::string>& walked) {
+  CString files, subdirectories;
+  std::string identity;
+  CMyFileIO::GetEntries(directory, files, subdirectories, identity);
+  if (!identity.empty() && !walked.insert(identity).second) return;
+  for (const CString& piece : files.SplitFields(",")) {
+    CString file = directory;
+    file.AppendPath(piece);
+    p.ExamineFile(file, info);
+  }
+  subdirectories.SortFields(",");
+  for (const CString& piece : subdirectories.SplitFields(",")) {
+    if (!IsDriverName(piece)) continue;
+    CString sub = directory;
+    sub.AppendPath(piece);
+    PlainWalk(p, sub, info, walked);
+  }
+}
+
 // The plain sequence of one driver: the full lookup of its information
 // file, then the walk and the write.
 int PlainDriver(CProwl& p, const CString& directory, const CString& name,
@@ -46,8 +74,8 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
     p.Message("Driver information file already exists " + infoFile, 3);
     return -1;
   }
-  CProwl::DirectoryListing listing = CProwl::ListDriver(directory);
-  p.WalkDriver(directory, listing, info);
+  std::set<std::string> walked;
+  PlainWalk(p, directory, info, walked);
   if (!single) p.Message("", 4);
   // The model reads the file first and its write looks for the name again.
   return p.WriteDriverInfo(infoFile, info, false);
@@ -130,15 +158,58 @@ void MakeDriver(Random& r, const std::string& dir) {
   // them as the model does, only the line's ends trimmed.
   const char* const subs[] = {"Win2k", "WINXP", "Disk 1 ", "[nt4]", "a=b"};
 #endif
+  // Names that a field list cuts into other pieces, names too short to be
+  // judged alone, names whose extension shows only in some letter case or
+  // behind blanks.
+#ifdef _WIN32
+  const char* const odd[] = {"a,setup.exe", "x.sys,drv.inf", "EXE", "ab",
+                             "SeTuP.ExE", "TxtSetup.oEm", "Inf", ".inf"};
+  const char* const oddSubs[] = {"x,Win2k", "Disk,,2", "SUB", "Sub.exe"};
+#else
+  const char* const odd[] = {"a,setup.exe", "x.sys,drv.inf", ",lead.inf",
+                             "tail.exe,", "EXE", "ab", " ", "  .inf",
+                             "SeTuP.ExE", "TxtSetup.oEm", " setup.exe",
+                             "drv.inf  "};
+  // A directory of a name ending in ".exe" whose file " " becomes an empty
+  // piece: the piece is examined as the directory's own path.
+  const char* const oddSubs[] = {"x,Win2k", "..,Disk", ",nt4", "Sub.exe",
+                                 " Win2k", "Disk 1,", "SUB", "sub"};
+#endif
+  const size_t oddCount = sizeof odd / sizeof odd[0];
+  const size_t oddSubCount = sizeof oddSubs / sizeof oddSubs[0];
   for (size_t i = 0, n = r.Next(4); i < n; ++i)
     WriteFile(dir + "/" + files[r.Next(6)], "");
+  for (size_t i = 0, n = r.Next(3); i < n; ++i)
+    WriteFile(dir + "/" + odd[r.Next(oddCount)], "");
   std::string sub = dir;
   for (size_t depth = 0, n = r.Next(3); depth < n; ++depth) {
     sub += "/";
-    sub += subs[r.Next(5)];
+    sub += r.Next(3) == 0 ? oddSubs[r.Next(oddSubCount)] : subs[r.Next(5)];
     MakeDirs(sub);
     WriteFile(sub + "/" + files[r.Next(6)], "");
+    if (r.Next(2) == 0) WriteFile(sub + "/" + odd[r.Next(oddCount)], "");
   }
+  // A directory whose own name ends in an extension that scores, holding a
+  // file whose name begins with a comma: its empty piece is examined as the
+  // directory's path.
+  if (r.Next(4) == 0) {
+    const char* const scoring[] = {"Setup.exe", "Disk.inf", "Tools.EXE"};
+    const std::string named = dir + "/" + scoring[r.Next(3)];
+    MakeDirs(named);
+    WriteFile(named + (r.Next(2) ? "/,readme.txt" : "/ ,x.sys"), "");
+  }
+#ifndef _WIN32
+  // Subdirectories equal ignoring case, which SortFields orders by its
+  // insertions rather than by their bytes.
+  if (r.Next(4) == 0) {
+    const char* const twins[] = {"SUB", "Sub", "sub", "Sub_", "SUB2", "a"};
+    for (size_t i = 0, n = 2 + r.Next(4); i < n; ++i) {
+      const std::string twin = dir + "/" + twins[r.Next(6)];
+      MakeDirs(twin);
+      WriteFile(twin + "/" + files[r.Next(6)], "");
+    }
+  }
+#endif
   if (r.Next(3) == 0)
     WriteFile(sub + "/TXTSETUP.OEM",
               r.Next(2) ? kTxtSetup : kComputerTxtSetup);
