@@ -85,6 +85,8 @@ class CProwl {
   // ".INF" or ".OEM" in any letter case: only such a file can score.
   static bool MayScore(std::string_view path);
   int GetOsScore(const CString& text) const;
+  // GetOsScore of a text already upper-cased.
+  int OsScore(std::string_view upper) const;
   // knownMissing: a listing showed that no file is at fileName, so there
   // is nothing to read first.
   int WriteDriverInfo(const CString& fileName, const CDInfo& info,
@@ -201,4 +203,6 @@ class CProwl {
   CString headerVersion_;
   // The text of the information file being written.
   std::string infoText_;
+  // The upper-cased pieces of the path of the file being scored.
+  std::string upperRelative_, upperChain_, upperDriver_;
 };

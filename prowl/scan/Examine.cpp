@@ -27,6 +27,22 @@ constexpr OsKeyword kOsKeywords[] = {
     {"DOS", {-2, -2, -2, -2}},   {"IA64", {-2, -2, -2, -2}},
 };
 
+// The non-overlapping occurrences of word in text.
+int Occurrences(std::string_view text, std::string_view word) {
+  int count = 0;
+  for (size_t p = text.find(word); p != std::string_view::npos;
+       p = text.find(word, p + word.size()))
+    ++count;
+  return count;
+}
+
+// Removes the first occurrence of a text that is not empty.
+void RemoveFirst(std::string& text, std::string_view part) {
+  if (part.empty()) return;
+  const size_t p = text.find(part);
+  if (p != std::string::npos) text.erase(p, part.size());
+}
+
 // Takes score for one kind when it beats the kept one.
 void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
              const char* label, int verboseLevel) {
@@ -55,7 +71,10 @@ bool CProwl::MayScore(std::string_view path) {
 
 int CProwl::GetOsScore(const CString& text) const {
   if (text.IsEmpty()) return 0;
-  CString upper = text.Upper();
+  return OsScore(ascii::UpperCopy(text.View()));
+}
+
+int CProwl::OsScore(std::string_view upper) const {
   bool known = WindowsVersion >= 0 && WindowsVersion <= 3;
   int score = 0;
   int row = 0;
@@ -66,7 +85,7 @@ int CProwl::GetOsScore(const CString& text) const {
     else if (row >= kReleaseKeywords)
       weight = keyword.weight[0];
     ++row;
-    if (weight != 0) score += weight * upper.Count(keyword.text);
+    if (weight != 0) score += weight * Occurrences(upper, keyword.text);
   }
   return score;
 }
@@ -78,21 +97,46 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
   }
 
   if (MayScore(path.View())) {
-    CString relative = path.Mid(DriverPath.GetLength() + 1).Upper();
-    CString drive, directory, name, extension;
-    relative.SplitPath(drive, directory, name, extension);
+    // The path below the driver root, upper-cased, cut as SplitPath cuts
+    // it: drive up to the first ":", directory up to the last "\\", then
+    // the name, with an extension when a dot begins one of at most three
+    // characters.
+    const std::string_view whole = path.View();
+    const size_t start = size_t(DriverPath.GetLength()) + 1;
+    std::string& relative = upperRelative_;
+    relative.assign(start < whole.size() ? whole.substr(start)
+                                         : std::string_view());
+    for (char& c : relative) c = ascii::ToUpper(c);
+    std::string_view rest = ascii::TrimView(relative, kWhiteSpace);
+    size_t cut = rest.find(':');
+    if (cut != std::string_view::npos) rest.remove_prefix(cut + 1);
+    cut = rest.rfind('\\');
+    if (cut != std::string_view::npos) rest.remove_prefix(cut + 1);
+    const size_t dot = rest.rfind('.');
+    const bool split =
+        dot != std::string_view::npos && rest.size() >= 4 && dot + 4 >= rest.size();
+    const std::string_view name = split ? rest.substr(0, dot) : rest;
+    const std::string_view extension =
+        split ? rest.substr(dot) : std::string_view();
 
-    // The chain of subdirectories between the driver directory and the file.
-    CString subdirectories = path.Upper();
-    subdirectories.Remove(info.DriverDirectory.Upper());
-    subdirectories.Remove(name + extension);
-    subdirectories.Trim("\\");
+    // The chain of subdirectories between the driver directory and the
+    // file: the upper-cased path without the first occurrence of the
+    // driver directory, then of the name with its extension (the rest cut
+    // above), and without the backslashes at its ends.
+    std::string& chain = upperChain_;
+    chain.assign(whole);
+    for (char& c : chain) c = ascii::ToUpper(c);
+    upperDriver_.assign(info.DriverDirectory.View());
+    for (char& c : upperDriver_) c = ascii::ToUpper(c);
+    RemoveFirst(chain, upperDriver_);
+    RemoveFirst(chain, rest);
+    const std::string_view subdirectories = ascii::TrimView(chain, "\\");
 
     bool exe = extension == ".EXE";
     bool inf = extension == ".INF";
     bool oem = extension == ".OEM";
     if (exe || inf || oem) {
-      int os = GetOsScore(subdirectories);
+      int os = subdirectories.empty() ? 0 : OsScore(subdirectories);
       int textmodeScore = 0, executableScore = 0, pnpScore = 0;
       if (exe) {
         int s = 1;
@@ -100,11 +144,11 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
           s = 5;
         else if (name == "INSTALL")
           s = 4;
-        else if (name.Contains("SETUP"))
+        else if (name.find("SETUP") != std::string_view::npos)
           s = 3;
-        else if (name.Contains("INSTALL"))
+        else if (name.find("INSTALL") != std::string_view::npos)
           s = 2;
-        if (s > 1 && subdirectories.IsEmpty()) s += 5;
+        if (s > 1 && subdirectories.empty()) s += 5;
         executableScore = s + os;
       } else if (inf) {
         pnpScore = os + (name == "OEMSETUP" ? 5 : 4);

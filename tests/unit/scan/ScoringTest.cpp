@@ -38,6 +38,18 @@ TEST(ExamineFile, ScoresOfSingleFiles) {
       {"WinXP\\Pro\\TXTSETUP.OEM", 3, 8, 0, 0},    // WIN, XP, PRO + 5
       {"WinXP\\Pro\\TXTSETUP.OEM", 1, 6, 0, 0},    // WIN + 5
       {"Server2003\\txtsetup.oem", 1, 7, 0, 0},    // SERV, 2003 + 5
+      // The chain loses the first occurrence of the file's name: here the
+      // directory's, so "SETUP.EXE" is left as a subdirectory.
+      {"Setup.exe\\setup.exe", 0, 0, 5, 0},
+      // Blanks after the name end the extension's test but stay in the
+      // chain of subdirectories.
+      {"setup.exe  ", 0, 0, 5, 0},
+      {"Win2000\\Win2000.inf", 0, 0, 0, 6},       // WIN, 2000 + 4
+      {"a.b.inf", 0, 0, 0, 4},
+      {".inf", 0, 0, 0, 4},
+      {"setup.exe.inf", 0, 0, 0, 4},
+      {"x.in", 0, 0, 0, 0},
+      {"Tools\\SETUPX.EXE", 2, 0, 3, 0},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.relative);
