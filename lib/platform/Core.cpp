@@ -3,6 +3,7 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,37 @@ void SortNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(), NameLess);
 }
 
+namespace {
+
+// The first eight characters of name upper-cased, the first in the highest
+// byte, zero bytes after a shorter name.
+uint64_t UpperPrefix(const std::string& name) {
+  const size_t n = std::min<size_t>(name.size(), 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v = 0;
+    std::memcpy(&v, name.data(), n);
+    // In every byte below 0x80 that holds "a".."z", bit 5 is cleared: the
+    // low seven bits plus 0x1F reach 0x80 from "a" on, plus 0x05 from "{"
+    // on.
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t low = v & kLow;
+    const uint64_t fromA = low + 0x1F1F1F1F1F1F1F1Full;
+    const uint64_t fromBrace = low + 0x0505050505050505ull;
+    const uint64_t lower = fromA & ~fromBrace & ~v & kHigh;
+    v &= ~(lower >> 2);
+    return __builtin_bswap64(v);
+  } else {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k)
+      prefix = (prefix << 8) |
+               (k < n ? static_cast<unsigned char>(UpperAscii(name[k])) : 0u);
+    return prefix;
+  }
+}
+
+}  // namespace
+
 void SortEntries(std::vector<Entry>& entries) {
   // The order of NameLess, reached through a key per entry: the first
   // eight characters of the name upper-cased, as one number whose order is
@@ -74,14 +106,7 @@ void SortEntries(std::vector<Entry>& entries) {
   const size_t n = entries.size();
   keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    const std::string& name = entries[i].name;
-    uint64_t prefix = 0;
-    for (size_t k = 0; k < 8; ++k) {
-      const unsigned char c =
-          k < name.size() ? static_cast<unsigned char>(UpperAscii(name[k])) : 0;
-      prefix = (prefix << 8) | c;
-    }
-    keys[i] = Key{prefix, i};
+    keys[i] = Key{UpperPrefix(entries[i].name), i};
   }
   std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;

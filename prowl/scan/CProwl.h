@@ -84,6 +84,8 @@ class CProwl {
   // True if path, without the blanks and tabs that end it, ends in ".EXE",
   // ".INF" or ".OEM" in any letter case: only such a file can score.
   static bool MayScore(std::string_view path);
+  // True for a character of kWhiteSpace, tested without a search.
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
   int GetOsScore(const CString& text) const;
   // GetOsScore of a text already upper-cased.
   int OsScore(std::string_view upper) const;

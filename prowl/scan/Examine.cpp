@@ -60,7 +60,7 @@ void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
 // The extension SplitPath gives is the end of the trimmed path, so no other
 // file needs the string work of the scoring.
 bool CProwl::MayScore(std::string_view path) {
-  while (!path.empty() && ascii::InSet(path.back(), kWhiteSpace))
+  while (!path.empty() && CProwl::IsBlank(path.back()))
     path.remove_suffix(1);
   if (path.size() < 4) return false;
   const std::string_view tail = path.substr(path.size() - 4);

@@ -145,8 +145,8 @@ void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
     pieces.push_back(e.name);
   }
   if (plain && (pieces.empty() ||
-                (!ascii::InSet(pieces.front().front(), kWhiteSpace) &&
-                 !ascii::InSet(pieces.back().back(), kWhiteSpace))))
+                (!CProwl::IsBlank(pieces.front().front()) &&
+                 !CProwl::IsBlank(pieces.back().back()))))
     return;
   pieces.clear();
   JoinNames(entries, directories, list);
@@ -168,8 +168,8 @@ void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
 // blank, no two equal ignoring case. False (pieces in some order) else.
 bool SortPlainPieces(std::vector<std::string_view>& pieces) {
   for (std::string_view p : pieces)
-    if (p.empty() || ascii::InSet(p.front(), kWhiteSpace) ||
-        ascii::InSet(p.back(), kWhiteSpace))
+    if (p.empty() || CProwl::IsBlank(p.front()) ||
+        CProwl::IsBlank(p.back()))
       return false;
   // Pieces equal ignoring case are neighbours in the order of their
   // upper-case forms.
@@ -201,8 +201,8 @@ bool CProwl::DirectoryListing::Holds(const CString& name) const {
   // Where every name is its own piece, the names are compared directly.
   const std::string_view wanted = name.View();
   auto plain = [](const std::string& n) {
-    return !n.empty() && !ascii::InSet(n.front(), kWhiteSpace) &&
-           !ascii::InSet(n.back(), kWhiteSpace) &&
+    return !n.empty() && !CProwl::IsBlank(n.front()) &&
+           !CProwl::IsBlank(n.back()) &&
            n.find(',') == std::string::npos;
   };
   if (std::all_of(entries.begin(), entries.end(),
@@ -329,7 +329,7 @@ void CProwl::ExamineListedFile(std::string_view piece, CDInfo& info) {
   // path as it ends the piece; below that the directory's name may show.
   if (VerboseLevel < 4) {
     std::string_view name = piece;
-    while (!name.empty() && ascii::InSet(name.back(), kWhiteSpace))
+    while (!name.empty() && CProwl::IsBlank(name.back()))
       name.remove_suffix(1);
     if (name.size() >= 4 && !MayScore(name)) return;
   }
