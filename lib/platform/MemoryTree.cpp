@@ -34,6 +34,10 @@ std::string Join(const std::vector<Part>& parts, size_t from = 0,
 // ".." applied.
 std::vector<std::string_view> Views(std::string_view path) {
   std::vector<std::string_view> parts;
+  // One allocation: at most one component per separator, plus one.
+  size_t most = 1;
+  for (char c : path) most += IsSeparator(c) ? 1 : 0;
+  parts.reserve(most);
   size_t i = 0;
   while (i <= path.size()) {
     size_t j = i;
@@ -136,23 +140,25 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     return true;
   }
   Node* dir = root_.get();
-  std::vector<std::string_view> walked;
+  // The stored path of dir, "/name" per directory walked ("" at the root).
+  std::string walked;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string* key = nullptr;
     Node* child = Lookup(*dir, parts[i], key);
     if (child == nullptr) return false;
     if (child->type == NodeType::kLink) {
       if (depth >= kMaxLinks) return false;
-      std::string next = LinkPath(Join(walked), child->target);
+      std::string next = LinkPath(walked.empty() ? "/" : walked, child->target);
       next += Join(parts, i + 1);
       return Locate(next, place, depth + 1);
     }
     if (child->type != NodeType::kDirectory) return false;
     dir = child;
-    walked.push_back(*key);
+    walked += '/';
+    walked += *key;
   }
   place.parent = dir;
-  place.dir = Join(walked);
+  place.dir = walked.empty() ? "/" : std::move(walked);
   const std::string* key = nullptr;
   place.node = Lookup(*dir, parts.back(), key);
   place.name = place.node ? *key : std::string(parts.back());
@@ -255,11 +261,25 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
   const Node* dir = Resolve(path, true);
   if (dir == nullptr || dir->type != NodeType::kDirectory) return false;
   std::string here = Canonical(path);
+  // Each link is resolved as here + "/" + its name would be. The walk of
+  // here does not depend on the name (a stored name is one component, never
+  // "." or ".."), so it is made once, for the first link, and each link is
+  // then looked up in the directory that walk reached.
+  Place base;
+  bool walked = false, reached = false;
   for (const auto& [name, child] : dir->children) {
     Listed e{name, child->type, false};
     if (child->type == NodeType::kLink) {
       e.link = true;
-      const Node* to = Resolve(here + "/" + name, true);
+      if (!walked) {
+        reached = Locate(here + "/" + name, base);
+        walked = true;
+      }
+      const Node* to = nullptr;
+      const std::string* key = nullptr;
+      Node* n = reached ? Lookup(*base.parent, name, key) : nullptr;
+      if (n != nullptr)
+        to = n->type == NodeType::kLink ? Resolve(LinkPath(base.dir, n->target), true, 1) : n;
       e.type = to ? to->type : NodeType::kFile;
     }
     entries.push_back(std::move(e));

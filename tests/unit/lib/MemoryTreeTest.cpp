@@ -120,6 +120,44 @@ TEST(MemoryTree, LinksAreFollowedExceptWhereTheEntryItselfIsMeant) {
   EXPECT_EQ(Content(t, "/top/real/sub/f.txt"), "data");
 }
 
+// A directory listed through a link: the links inside it lead from the
+// directory itself, not from where the link that reached it stands.
+TEST(MemoryTree, LinksListedThroughALinkLeadFromTheRealDirectory) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectories("/top/real/sub"));
+  ASSERT_TRUE(t.AddFile("/top/real/f.txt", "data"));
+  ASSERT_TRUE(t.AddFile("/top/sub", "a file beside the link"));
+  ASSERT_TRUE(t.AddLink("/top/real/self", "sub"));     // /top/real/sub
+  ASSERT_TRUE(t.AddLink("/top/real/chain", "self"));   // through self
+  ASSERT_TRUE(t.AddLink("/top/real/up", ".."));        // /top
+  ASSERT_TRUE(t.AddLink("/top/real/none", "gone"));
+  ASSERT_TRUE(t.AddDirectories("/top/links"));
+  ASSERT_TRUE(t.AddDirectory("/top/sibling"));
+  ASSERT_TRUE(t.AddLink("/top/real/sib", "../sibling"));  // not /top/links/sibling
+  ASSERT_TRUE(t.AddLink("/top/links/to-real", "../real"));
+  struct Want {
+    const char* name;
+    NodeType type;
+    bool link;
+  } want[] = {{"chain", NodeType::kDirectory, true},
+              {"f.txt", NodeType::kFile, false},
+              {"none", NodeType::kFile, true},
+              {"self", NodeType::kDirectory, true},
+              {"sib", NodeType::kDirectory, true},
+              {"sub", NodeType::kDirectory, false},
+              {"up", NodeType::kDirectory, true}};
+  for (const char* dir : {"/top/real", "/top/links/to-real", "/TOP/LINKS/TO-REAL/"}) {
+    std::vector<Tree::Listed> entries;
+    ASSERT_TRUE(t.List(dir, entries)) << dir;
+    ASSERT_EQ(entries.size(), std::size(want)) << dir;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].name, want[i].name) << dir;
+      EXPECT_EQ(entries[i].type, want[i].type) << dir << " " << want[i].name;
+      EXPECT_EQ(entries[i].link, want[i].link) << dir << " " << want[i].name;
+    }
+  }
+}
+
 TEST(MemoryTree, ChangesRefusedAsAnOsRefusesThem) {
   Tree t;
   ASSERT_TRUE(t.AddDirectories("/d/sub"));
