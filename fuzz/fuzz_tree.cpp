@@ -2,8 +2,10 @@
 // tree in memory from the input (names with commas, dots and case twins,
 // links, special entries, read-only files, txtsetup.oem and DrvInfo.ini
 // contents, an old textmode set holding links that lead out of it), then
-// runs a scan, a combine and a textmode build on it in-process, and checks
-// after each run that nothing outside what the run may change has changed:
+// runs on it in-process, as its length and first byte say, either the
+// whole flow (a scan, a combine on what the scan wrote and a textmode
+// build) or one of the three alone, and checks after each run that nothing
+// outside what the run may change has changed:
 //   scan     may write only below $OEM$\Drivers;
 //   combine  may write only \work\All.ini;
 //   build    may write only $OEM$\textmode.
@@ -38,6 +40,7 @@ class Input {
   unsigned Pick(unsigned n) { return Next() % n; }
   bool Done() const { return pos_ >= size_; }
   size_t Used() const { return pos_; }
+  size_t Size() const { return size_; }
 
  private:
   const uint8_t* data_;
@@ -117,8 +120,18 @@ std::string RawBytes(Input& in) {
 constexpr size_t kEntries = 48;
 constexpr size_t kMostInputUsed = 1 + kEntries * 39;
 
+// The runs made on one tree, chosen by the input's length plus bits 1 and 2
+// of its first byte (bit 0 says whether there is an old textmode set): by
+// the length so that every fourth input of any corpus makes the whole flow
+// whatever its first byte, by the byte so that a mutation of one byte
+// switches it too. One run alone costs about a third of the whole flow and
+// reaches what that run does on the tree as built; in the whole flow the
+// combine and the build also see what the scan wrote.
+enum class Runs { kAll, kScan, kCombine, kBuild };
+
 // Builds the tree: the fixed frame, then entries made as the input says.
-void Build(Tree& tree, Input& in) {
+// Returns the runs to make on it.
+Runs Build(Tree& tree, Input& in) {
   tree.AddDirectories("/outside/dir");
   tree.AddFile("/outside/sentinel.txt", "keep\r\n");
   tree.AddFile("/outside/dir/keep.sys", "keep");
@@ -126,7 +139,8 @@ void Build(Tree& tree, Input& in) {
   tree.AddFile("/work/keep.ini", "[K]\r\nk = 1\r\n");
   std::vector<std::string> drivers{kDrivers};
   std::vector<std::string> textmode;
-  if (in.Next() & 1) {
+  const unsigned frame = in.Next();
+  if (frame & 1) {
     tree.AddDirectory(kTextmode);
     textmode.push_back(kTextmode);
   }
@@ -173,6 +187,7 @@ void Build(Tree& tree, Input& in) {
         break;
     }
   }
+  return Runs(((frame >> 1) + in.Size()) & 3);
 }
 
 int RunProwl(std::vector<std::string> args) {
@@ -188,7 +203,7 @@ int RunProwl(std::vector<std::string> args) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tree& tree = fuzz_support::FreshDisk();
   Input in(data, size);
-  Build(tree, in);
+  const Runs runs = Build(tree, in);
   // The bound -max_len relies on.
   FUZZ_CHECK(in.Used() <= kMostInputUsed);
 
@@ -196,12 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   struct Step {
     std::vector<std::string> args;
     std::vector<std::string> mayChange;  // Dump paths, no leading "/"
-  } steps[] = {
+  } steps[] = {  // in the order of Runs::kScan, kCombine, kBuild
       {{drivers, "/S", "/V:0"}, {"work/$OEM$/Drivers"}},
       {{drivers, "/O:\\work\\All.ini", "/V:0"}, {"work/All.ini"}},
       {{drivers, "/T", "/V:0"}, {"work/$OEM$/textmode"}},
   };
-  for (const Step& step : steps) {
+  for (size_t s = 0; s < 3; ++s) {
+    if (runs != Runs::kAll && size_t(runs) != s + 1) continue;
+    const Step& step = steps[s];
     std::string before = tree.Dump("/", step.mayChange);
     int result = RunProwl(step.args);
     FUZZ_CHECK(result == 0 || result == 2 || result == 3 || result == 5);
