@@ -40,7 +40,7 @@ FUZZ_BENCH bool BalancedQuotes(const std::string& text) {
   return !open;
 }
 
-FUZZ_BENCH // True if no key is given twice among the [scsi] and [computer] records.
+// True if no key is given twice among the [scsi] and [computer] records.
 FUZZ_BENCH bool DistinctComponentKeys(const CTxtSetup& m) {
   std::vector<std::string> keys;
   for (const auto& r : m.Scsi.Records()) keys.push_back(r.Key.Str());
@@ -80,6 +80,17 @@ FUZZ_BENCH void CheckInvariants(const CTxtSetup& m) {
   FUZZ_CHECK(!m.Files.GetKey(-1, none) && none.IsEmpty());
 }
 
+// Whether rewriting what was read from the written file must settle. A
+// component key given twice (in [scsi], in [computer] or in both) makes
+// every group of that key write all its files again, so the file grows
+// with each generation; only distinct keys must settle. Double quotes group
+// text, so a line holding an odd number of them (a key such as B")
+// swallows the " = " the writer puts after its key and reads back as
+// another key: such a file cannot settle either.
+FUZZ_BENCH bool MustSettle(const CTxtSetup& readBack, const std::string& written) {
+  return DistinctComponentKeys(readBack) && BalancedQuotes(written);
+}
+
 std::string WriteModel(CTxtSetup& m, const std::string& path) {
   FUZZ_CHECK(m.Write(CString(path.c_str())));
   return fuzz_support::ReadBytes(path);
@@ -98,29 +109,29 @@ void RoundTrip(CTxtSetup& model) {
   // A file that keeps growing (a key given twice writes its groups again
   // each time) is not rewritten beyond a bound linear in its first form.
   const size_t bound = 8 * previous.size() + 4096;
+  // Whether the output must settle is known once generation 0 is read back.
+  bool mustSettle = true;
   for (int k = 1; k <= 3 && !settled && previous.size() <= bound; ++k) {
     std::string prevPath = fuzz_support::ScratchFile("gen" + std::to_string(k - 1) + ".oem");
-    auto again = std::make_unique<CTxtSetup>(CString(prevPath.c_str()), "1.07", 0);
-    CheckInvariants(*again);
-    std::string next = WriteModel(*again, fuzz_support::ScratchFile("gen" + std::to_string(k) + ".oem"));
+    reads.push_back(std::make_unique<CTxtSetup>(CString(prevPath.c_str()), "1.07", 0));
+    CTxtSetup& again = *reads.back();
+    CheckInvariants(again);
+    if (k == 1) mustSettle = MustSettle(again, generations[0]);
+    // One that need not settle is read back twice, for the survival check
+    // below, and written no further: its next generation would only repeat
+    // the groups of its repeated keys once more, several times larger.
+    if (k == 2 && !mustSettle) break;
+    std::string next = WriteModel(again, fuzz_support::ScratchFile("gen" + std::to_string(k) + ".oem"));
     settled = next == previous;
     previous = next;
     generations.push_back(next);
-    reads.push_back(std::move(again));
   }
   // FUZZ_DUMP=1 shows the generations when replaying one input.
   if (!settled && std::getenv("FUZZ_DUMP"))
     for (size_t k = 0; k < generations.size(); ++k)
       std::fprintf(stderr, "==== generation %zu\n%s", k, generations[k].c_str());
-  // A component key given twice (in [scsi], in [computer] or in both) makes
-  // every group of that key write all its files again, so the file grows
-  // with each generation; only distinct keys must settle.
+  if (mustSettle) FUZZ_CHECK(settled);
   const CTxtSetup& first = *reads[0];
-  // Double quotes group text, so a line holding an odd number of them
-  // (a key such as B") swallows the " = " the writer puts after its key and
-  // reads back as another key: such a file cannot settle either.
-  if (DistinctComponentKeys(first) && BalancedQuotes(generations[0]))
-    FUZZ_CHECK(settled);
 
   // The written file is a txtsetup.oem whose components survive a read
   // (when generation 1 settled at once, it is generation 0 again).
