@@ -1,6 +1,10 @@
 #include "DriverList.h"
 
-#include "CMyFileIO.h"
+#include <algorithm>
+
+#include "AsciiText.h"
+
+#include "CProwl.h"
 
 bool IsDriverName(const CString& piece) { return IsDriverName(piece.View()); }
 
@@ -9,13 +13,117 @@ bool IsDriverName(std::string_view piece) {
   return piece.find_first_of("\\/:") == std::string_view::npos;
 }
 
+// The field list of the names of the entries of one kind (directories or
+// everything else), as CString::AppendField makes it.
+void JoinNames(const std::vector<platform::Entry>& entries, bool directories,
+               std::string& list) {
+  list.clear();
+  for (const platform::Entry& e : entries) {
+    if ((e.type == platform::EntryType::kDirectory) != directories) continue;
+    if (!list.empty()) list += ',';
+    list += e.name;
+  }
+}
+
+// The pieces of the field list of the entries of one kind (directories or
+// everything else), in order: what joining their names by commas into list
+// and cutting it again with CString::SplitFields gives, the blanks that
+// begin and end the whole list dropped. The pieces are views into the
+// names or into list (which is left empty when no name needs it).
+void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
+                std::string& list, std::vector<std::string_view>& pieces) {
+  list.clear();
+  pieces.clear();
+  // Names without a comma are their own pieces, unless a blank begins the
+  // first or ends the last, where the list is trimmed (an empty name, which
+  // no listing gives, would add no comma).
+  bool plain = true;
+  for (const platform::Entry& e : entries) {
+    if ((e.type == platform::EntryType::kDirectory) != directories) continue;
+    if (e.name.empty() || e.name.find(',') != std::string::npos) {
+      plain = false;
+      break;
+    }
+    pieces.push_back(e.name);
+  }
+  if (plain && (pieces.empty() ||
+                (!CProwl::IsBlank(pieces.front().front()) &&
+                 !CProwl::IsBlank(pieces.back().back()))))
+    return;
+  pieces.clear();
+  JoinNames(entries, directories, list);
+  const std::string_view text = ascii::TrimView(list, kWhiteSpace);
+  if (text.empty()) return;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(',', start);
+    if (end == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return;
+    }
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+// Sorts pieces as CString::SortFields sorts a list of them, where that is
+// the plain byte order: every piece neither empty nor begun or ended by a
+// blank, no two equal ignoring case. False (pieces in some order) else.
+bool SortPlainPieces(std::vector<std::string_view>& pieces) {
+  for (std::string_view p : pieces)
+    if (p.empty() || CProwl::IsBlank(p.front()) ||
+        CProwl::IsBlank(p.back()))
+      return false;
+  // Pieces equal ignoring case are neighbours in the order of their
+  // upper-case forms.
+  auto noCaseLess = [](std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const auto ca = static_cast<unsigned char>(ascii::ToUpper(a[i]));
+      const auto cb = static_cast<unsigned char>(ascii::ToUpper(b[i]));
+      if (ca != cb) return ca < cb;
+    }
+    return a.size() < b.size();
+  };
+  // A listing's pieces mostly come in that order, and often in byte order
+  // too: a sort is made only where they do not.
+  if (!std::is_sorted(pieces.begin(), pieces.end(), noCaseLess))
+    std::sort(pieces.begin(), pieces.end(), noCaseLess);
+  for (size_t i = 1; i < pieces.size(); ++i)
+    if (!noCaseLess(pieces[i - 1], pieces[i])) return false;
+  if (!std::is_sorted(pieces.begin(), pieces.end()))
+    std::sort(pieces.begin(), pieces.end());
+  return true;
+}
+
 DriverListing ListDrivers(const CString& root) {
   DriverListing listing;
+  std::vector<platform::Entry> entries;
+  if (!root.IsEmpty() && !platform::ListEntries(root.Str(), entries))
+    entries.clear();
+  std::string joined;
+  std::vector<std::string_view> pieces;
+  ListPieces(entries, true, joined, pieces);
+  // Pieces in the plain byte order are the sorted list itself; any other
+  // list is sorted as SortFields sorts it.
   CString sorted;
-  CMyFileIO::GetSubdirectories(root, sorted);
-  sorted.SortFields(",");
+  std::vector<CString> sortedPieces;
+  if (!pieces.empty() && SortPlainPieces(pieces)) {
+    std::string text;
+    for (std::string_view piece : pieces) {
+      if (!text.empty()) text += ',';
+      text += piece;
+    }
+    sorted = CString(std::string_view(text));
+    sortedPieces.reserve(pieces.size());
+    for (std::string_view piece : pieces) sortedPieces.emplace_back(piece);
+  } else {
+    JoinNames(entries, true, joined);
+    sorted = CString(std::string_view(joined));
+    sorted.SortFields(",");
+    sortedPieces = sorted.SplitFields(",");
+  }
   bool all = true;
-  for (CString& piece : sorted.SplitFields(",")) {
+  for (CString& piece : sortedPieces) {
     if (IsDriverName(piece))
       listing.names.push_back(std::move(piece));
     else

@@ -7,10 +7,12 @@
 // root itself, and is passed over without a message.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "CString.h"
+#include "Platform.h"
 
 // True if piece names a driver directory: it is not empty, not "." or
 // "..", and holds none of "\\", "/" and the drive mark ":".
@@ -28,6 +30,22 @@ struct DriverListing {
   // itself when every piece of it is a driver.
   CString list;
 };
+
+// The pieces of the field list of the entries of one kind (directories or
+// everything else), in order: what joining their names by commas into list
+// (as CString::AppendField does) and cutting it again with
+// CString::SplitFields gives, the blanks that begin and end the whole list
+// dropped. The pieces are views into the names or into list, which is left
+// empty when no name needs it.
+void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
+                std::string& list, std::vector<std::string_view>& pieces);
+// The field list itself, as CString::AppendField makes it.
+void JoinNames(const std::vector<platform::Entry>& entries, bool directories,
+               std::string& list);
+// Sorts pieces as CString::SortFields sorts a list of them, where that is
+// the plain byte order: every piece neither empty nor begun or ended by a
+// blank, no two equal ignoring case. False (pieces in some order) else.
+bool SortPlainPieces(std::vector<std::string_view>& pieces);
 
 // Lists the subdirectories of root (none when it cannot be listed), sorts
 // them and keeps the pieces that name drivers.
