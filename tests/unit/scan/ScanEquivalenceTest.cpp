@@ -193,7 +193,7 @@ void MakeDriver(Random& r, const std::string& dir) {
   // file whose name begins with a comma: its empty piece is examined as the
   // directory's path.
   if (r.Next(4) == 0) {
-    const char* const scoring[] = {"Setup.exe", "Disk.inf", "Tools.EXE"};
+    const char* const scoring[] = {"MySetup.exe", "WinInstall.EXE", "Disk.inf"};
     const std::string named = dir + "/" + scoring[r.Next(3)];
     MakeDirs(named);
     WriteFile(named + (r.Next(2) ? "/,readme.txt" : "/ ,x.sys"), "");
