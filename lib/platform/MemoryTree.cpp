@@ -258,9 +258,15 @@ bool Tree::Stat(std::string_view path, bool follow, Info& info) const {
 
 bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
   entries.clear();
-  const Node* dir = Resolve(path, true);
+  // One walk gives both the directory (as Resolve follows a link in the
+  // last component) and its canonical path (as Canonical spells it).
+  Place at;
+  if (!Locate(path, at) || at.node == nullptr) return false;
+  const Node* dir = at.node;
+  if (dir->type == NodeType::kLink) dir = Resolve(LinkPath(at.dir, dir->target), true, 1);
   if (dir == nullptr || dir->type != NodeType::kDirectory) return false;
-  std::string here = Canonical(path);
+  const std::string here =
+      at.parent == nullptr ? "/" : (at.dir == "/" ? "" : at.dir) + "/" + at.name;
   // Each link is resolved as here + "/" + its name would be. The walk of
   // here does not depend on the name (a stored name is one component, never
   // "." or ".."), so it is made once, for the first link, and each link is
