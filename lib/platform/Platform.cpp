@@ -3,17 +3,16 @@
 //
 // Here live the rules that do not depend on the OS: the Windows name rule
 // for backends on case-sensitive systems, the enumeration order and the
-// Windows-names view of listings, the buffered text and byte streams, the
-// safe replacement commit, the time text, the checks on child names, and
-// the counting and injection of faults.
+// Windows-names view of listings, the time text and the checks on child
+// names. The files (buffered streams and the safe replacement commit) are
+// in File.cpp.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "Backend.h"
 #include "Core.h"
+#include "NameRule.h"
 
 namespace platform {
 
@@ -21,14 +20,14 @@ namespace {
 
 Backend* installed = nullptr;
 
+}  // namespace
+
+namespace names {
+
 Backend& B() { return CurrentBackend(); }
 
 // --- The Windows name rule for backends that do not apply it themselves ---
 
-// The native form of a Windows-form path, with every component that does
-// not exist in the exact case replaced by the entry that matches it
-// ignoring case. A component that matches nothing stays as given, and so
-// does everything after it.
 std::string ResolveNames(Backend& backend, const std::string& native) {
   if (native.empty() || backend.Exists(native)) return native;
   // Most misses are a missing last name in a directory that exists as
@@ -83,21 +82,16 @@ std::string Slashed(const std::string& path) {
   return native;
 }
 
-// The path for an operation that creates an entry: resolved first, so that
-// an existing entry matching ignoring case is the one used.
 std::string ForCreate(Backend& backend, const std::string& path) {
   if (backend.ResolvesNames()) return path;
   return ResolveNames(backend, Slashed(path));
 }
 
-// The path of ExpectNewName, "" when none is expected.
 std::string& ExpectedNewName() {
   static std::string& path = *new std::string;
   return path;
 }
 
-// The path for creating the file path whose last name a listing showed to
-// match nothing: only the directories before it are resolved.
 std::string ForNewName(Backend& backend, const std::string& path) {
   if (backend.ResolvesNames()) return path;
   const std::string native = Slashed(path);
@@ -106,37 +100,15 @@ std::string ForNewName(Backend& backend, const std::string& path) {
   return ResolveNames(backend, native.substr(0, last)) + native.substr(last);
 }
 
-bool Failure(bool ok) { return !ok; }
-bool Failure(const std::string& s) { return s.empty(); }
-template <typename T>
-bool Failure(const std::unique_ptr<T>& p) {
-  return !p;
-}
+}  // namespace names
 
-// Runs op on path: with the exact name first and, when that fails on a
-// backend that leaves the name rule to the core, once more on the path
-// resolved ignoring case if that differs.
-template <typename Op>
-auto WithNames(const std::string& path, Op op) -> decltype(op(path)) {
-  Backend& backend = B();
-  if (backend.ResolvesNames()) return op(path);
-  const std::string native = Slashed(path);
-  auto result = op(native);
-  if (!Failure(result)) return result;
-  const std::string resolved = ResolveNames(backend, native);
-  if (resolved == native) return result;
-  return op(resolved);
-}
-
-// A one-path operation of the backend: none for an empty path, else the
-// operation under the name rule.
-template <typename R>
-R Ask(const std::string& path, R (Backend::*op)(const std::string&), R none) {
-  if (path.empty()) return none;
-  return WithNames(path, [op](const std::string& p) { return (B().*op)(p); });
-}
-
-}  // namespace
+using names::Ask;
+using names::B;
+using names::ExpectedNewName;
+using names::ForCreate;
+using names::ResolveNames;
+using names::Slashed;
+using names::WithNames;
 
 // --- Backends ------------------------------------------------------------------
 
@@ -403,205 +375,6 @@ bool Directory::DeleteChild(const std::string& name) {
 
 bool Directory::RemoveChild(const std::string& name) {
   return IsChildName(name) && impl_->dir->RemoveChild(name);
-}
-
-// --- File ----------------------------------------------------------------------------
-
-struct File::Impl final : core::ByteSource, core::ByteSink {
-  Backend* backend = nullptr;
-  std::unique_ptr<BackendFile> file;
-  bool open = false;
-  bool writing = false;
-  bool swap = false;    // "wb+s": the commit may swap names
-  bool failed = false;  // the close or the commit failed
-  std::string target;   // write modes: the file to replace
-  std::string temp;     // write modes: where the content goes first
-  std::unique_ptr<core::Reader> reader;
-  std::unique_ptr<core::Writer> writer;
-
-  ~Impl() {
-    Forget();
-    file.reset();
-    if (writing && !temp.empty()) backend->RemoveTemp(temp);
-  }
-
-  // The writes whose temporary file has a name and is neither committed nor
-  // removed yet. A run that ends in the middle of one (the memory report
-  // ends it at once, wherever the allocation failed) removes them on its
-  // way out, so that it leaves no temporary file behind. A fixed table, as
-  // the way out must not allocate; a write that finds it full is only
-  // cleaned up as before.
-  static constexpr int kPending = 8;
-  inline static Impl* pending[kPending] = {};
-
-  void Remember() {
-    static const bool registered = (std::atexit(RemovePending), true);
-    (void)registered;
-    for (Impl*& slot : pending)
-      if (slot == nullptr) {
-        slot = this;
-        return;
-      }
-  }
-
-  void Forget() {
-    for (Impl*& slot : pending)
-      if (slot == this) slot = nullptr;
-  }
-
-  static void RemovePending() {
-    for (Impl*& slot : pending) {
-      Impl* f = slot;
-      slot = nullptr;
-      if (f == nullptr || f->temp.empty()) continue;
-      f->file.reset();  // an open file cannot be deleted everywhere
-      f->backend->RemoveTemp(f->temp);
-      f->temp.clear();
-    }
-  }
-
-  long ReadBytes(char* data, size_t size) override {
-    if (fault::Hit(fault::Kind::kRead)) {
-      errno = EIO;
-      return -1;
-    }
-    return file->Read(data, size);
-  }
-
-  bool WriteBytes(const char* data, size_t size) override {
-    if (fault::Hit(fault::Kind::kWrite)) {
-      errno = ENOSPC;
-      return false;
-    }
-    return file->Write(data, size);
-  }
-
-  bool CloseFile() {
-    open = false;
-    bool injected = fault::Hit(fault::Kind::kClose);
-    bool ok = file->Close();
-    if (injected) errno = EIO;
-    return ok && !injected;
-  }
-};
-
-std::unique_ptr<File> File::Open(const std::string& path,
-                                 const std::string& mode) {
-  if (path.empty()) return nullptr;
-  bool text;
-  bool writing;
-  bool swap = false;
-  if (mode == "r") {
-    text = true, writing = false;
-  } else if (mode == "rb") {
-    text = false, writing = false;
-  } else if (mode == "w+") {
-    text = true, writing = true;
-  } else if (mode == "wb+" || mode == "wb+s") {
-    text = false, writing = true;
-    swap = mode == "wb+s";
-  } else {
-    return nullptr;
-  }
-  auto impl = std::make_unique<Impl>();
-  Backend& backend = B();
-  impl->backend = &backend;
-  if (writing) {
-    const bool expected = ExpectedNewName() == path;
-    ExpectedNewName().clear();
-    if (fault::Hit(fault::Kind::kCreate)) {
-      errno = ENOSPC;
-      return nullptr;
-    }
-    if (expected) {
-      // The path as written first: its directories are most often spelled
-      // as they are; only when that fails are they looked up ignoring case.
-      const std::string native =
-          backend.ResolvesNames() ? path : Slashed(path);
-      impl->file = backend.CreateNew(native, impl->target, impl->temp);
-      if (!impl->file) {
-        const std::string resolved = ForNewName(backend, path);
-        if (resolved != native)
-          impl->file = backend.CreateNew(resolved, impl->target, impl->temp);
-      }
-    } else {
-      const std::string native = ForCreate(backend, path);
-      impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
-    }
-    if (!impl->file) return nullptr;
-    impl->writing = true;
-    impl->swap = swap;
-    if (!impl->temp.empty()) impl->Remember();
-    impl->writer = std::make_unique<core::Writer>(*impl, text);
-  } else {
-    impl->file = WithNames(
-        path, [&backend](const std::string& p) { return backend.OpenRead(p); });
-    if (!impl->file) return nullptr;
-    impl->reader = std::make_unique<core::Reader>(*impl, text);
-  }
-  impl->open = true;
-  return std::make_unique<File>(std::move(impl));
-}
-
-File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-File::~File() = default;
-
-int File::ReadChar() {
-  Impl& f = *impl_;
-  if (!f.open || !f.reader) return -1;
-  return f.reader->ReadChar();
-}
-
-bool File::ReadRest(std::string& text) {
-  Impl& f = *impl_;
-  if (!f.open || !f.reader) return false;
-  // Room for the whole file at once, when its size is known: the text then
-  // grows without being copied (text mode only ever makes it shorter).
-  if (f.file) text.reserve(text.size() + f.file->SizeHint());
-  return f.reader->ReadRest(text);
-}
-
-bool File::ReadMore(std::string& text) {
-  Impl& f = *impl_;
-  if (!f.open || !f.reader) return false;
-  return f.reader->ReadMore(text);
-}
-
-bool File::Write(std::string_view data) {
-  Impl& f = *impl_;
-  if (!f.open || !f.writer) return false;
-  return f.writer->Write(data);
-}
-
-// The commit: every write and the close succeeded, then the rename; on any
-// failure the temporary file goes and the target stays as it was.
-bool File::Close() {
-  Impl& f = *impl_;
-  if (!f.open) return false;
-  if (!f.writing) return f.CloseFile();
-  bool ok = f.writer->Flush();
-  if (!f.CloseFile()) ok = false;
-  if (ok && fault::Hit(fault::Kind::kRename)) {
-    errno = EIO;
-    ok = false;
-  }
-  if (ok)
-    ok = f.swap ? f.backend->Swap(f.temp, f.target)
-                : f.backend->Replace(f.temp, f.target);
-  if (!ok) {
-    f.backend->RemoveTemp(f.temp);
-    f.failed = true;
-  }
-  f.temp.clear();
-  f.Forget();
-  return ok;
-}
-
-bool File::Failed() const {
-  const Impl& f = *impl_;
-  return f.failed || (f.reader && f.reader->failed()) ||
-         (f.writer && f.writer->failed());
 }
 
 }  // namespace platform

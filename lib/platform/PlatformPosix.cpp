@@ -329,7 +329,16 @@ class PosixBackend final : public Backend {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd, size_t(st.st_size), true);
+    // On Linux O_NONBLOCK has no effect on a regular file (reads still wait
+    // for the disk), so the flag stays and the read costs no fcntl; other
+    // systems leave that open, and get the flag cleared before reading.
+#ifdef __linux__
+    constexpr bool kClearNonblocking = false;
+#else
+    constexpr bool kClearNonblocking = true;
+#endif
+    return std::make_unique<PosixFile>(fd, size_t(st.st_size),
+                                       kClearNonblocking);
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
