@@ -106,9 +106,14 @@ class PosixFile final : public BackendFile {
   // nonblocking: the descriptor was opened with O_NONBLOCK (so that opening
   // a FIFO could not wait); the flag is cleared before the first read, so a
   // file only opened to see that it is there costs no more calls.
+  //
+  // size: the size of the regular file being read, from its fstat. A read
+  // that returns fewer bytes than asked for has met the end of a regular
+  // file; when that end is where the fstat put it, the next read would only
+  // return 0, and is answered without asking the OS again.
   PosixFile(int fd, size_t size, bool nonblocking)
-      : fd_(fd), size_(size), nonblocking_(nonblocking) {}
-  explicit PosixFile(int fd) : PosixFile(fd, 0, false) {}
+      : fd_(fd), size_(size), nonblocking_(nonblocking), sized_(true) {}
+  explicit PosixFile(int fd) : fd_(fd) {}
   // Takes over fd, for an object made before the file it stands for.
   void Adopt(int fd) { fd_ = fd; }
   size_t SizeHint() const override { return size_; }
@@ -123,9 +128,14 @@ class PosixFile final : public BackendFile {
       if (::fcntl(fd_, F_SETFL, 0) != 0) return -1;
       nonblocking_ = false;
     }
+    if (atEnd_) return 0;
     for (;;) {
       ssize_t n = ::read(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
+      if (sized_ && n >= 0) {
+        read_ += size_t(n);
+        atEnd_ = size_t(n) < size && read_ == size_;
+      }
       return long(n);
     }
   }
@@ -161,8 +171,11 @@ class PosixFile final : public BackendFile {
 
  private:
   int fd_;
-  size_t size_;
-  bool nonblocking_;
+  size_t size_ = 0;
+  bool nonblocking_ = false;
+  bool sized_ = false;
+  bool atEnd_ = false;
+  size_t read_ = 0;  // bytes read so far
   int* handOver_ = nullptr;
 };
 

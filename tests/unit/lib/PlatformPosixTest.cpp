@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -343,6 +344,49 @@ TEST(PlatformPosixTest, TextModeReading) {
     EXPECT_EQ(ReadAll(WinPath(dir / "t"), "r"), c.text);
     EXPECT_EQ(ReadAll(WinPath(dir / "t"), "rb"), c.bytes);
   }
+}
+
+// A file that changes size between its open and its reads is read to its
+// end as the reads find it, not to the size it had when opened; and a
+// regular file whose size the system gives as 0 is read all the same.
+TEST(PlatformPosixTest, ReadsFollowTheFileNotItsSizeAtOpen) {
+  TempDir dir;
+  const std::string grown = std::string(10, 'a') + std::string(100000, 'b');
+  for (size_t shrunk : {size_t(0), size_t(7), size_t(65536)}) {
+    WriteFile(dir / "grows", "aaaaaaaaaa");
+    auto f = platform::File::Open(WinPath(dir / "grows"), "rb");
+    ASSERT_TRUE(f);
+    // Appended in place: the open file sees the new bytes.
+    {
+      FILE* out = std::fopen((dir / "grows").c_str(), "ab");
+      ASSERT_NE(out, nullptr);
+      std::fwrite(grown.data() + 10, 1, grown.size() - 10, out);
+      std::fclose(out);
+    }
+    std::string text;
+    EXPECT_TRUE(f->ReadRest(text));
+    EXPECT_EQ(text, grown);
+    EXPECT_TRUE(f->Close());
+
+    WriteFile(dir / "shrinks", grown);
+    f = platform::File::Open(WinPath(dir / "shrinks"), "rb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(::truncate((dir / "shrinks").c_str(), off_t(shrunk)), 0);
+    text.clear();
+    EXPECT_TRUE(f->ReadRest(text));
+    EXPECT_EQ(text, grown.substr(0, shrunk));
+    EXPECT_TRUE(f->Close());
+  }
+#ifdef __linux__
+  struct stat st;
+  ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  auto f = platform::File::Open("/proc/self/status", "rb");
+  ASSERT_TRUE(f);
+  std::string text;
+  EXPECT_TRUE(f->ReadRest(text));
+  EXPECT_NE(text.find("Name:"), std::string::npos);
+#endif
 }
 
 TEST(PlatformPosixTest, TextModeWriting) {
