@@ -67,11 +67,6 @@ CString::CString(long n) : text_(std::to_string(n)) {}
 CString::CString(std::string_view s) : text_(UpToNul(s)) {}
 CString::~CString() = default;
 
-std::string_view CString::View() const {
-  if (locked_ == 0) return text_;
-  return UpToNul(text_);
-}
-
 bool CString::Assign(std::string_view s) {
   if (locked_ != 0) return false;
   text_.assign(s.data(), s.size());  // copies before the old text is freed

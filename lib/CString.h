@@ -123,8 +123,12 @@ class CString {
   CString GetNextToken();
   CString GetTokenRest() const;
 
-  // The text as a view (up to the first NUL while locked).
-  std::string_view View() const;
+  // The text as a view (up to the first NUL while locked: a NUL written
+  // through the locked buffer ends the text).
+  std::string_view View() const {
+    return locked_ == 0 ? std::string_view(text_)
+                        : std::string_view(text_.c_str());
+  }
   std::string Str() const { return std::string(View()); }
 
  private:
