@@ -4,7 +4,7 @@
 # with a build that has coverage instrumentation only (several times faster
 # than with the sanitizers), then replays the whole corpus under ASan+UBSan.
 #
-#   scripts/fuzz-campaign.sh [run|replay|table] [target...]
+#   scripts/fuzz-campaign.sh [run|replay|table|speed|minimize] [target...]
 #
 #   run     build both forms, fuzz every target (in parallel) for
 #           CAMPAIGN_SECONDS, replay, print the table  (default)
@@ -14,6 +14,13 @@
 #           one after the other, from its seeds and then from the seeds and
 #           the campaign's corpus: executions per second of CPU time (user +
 #           system), so that a busy machine does not hide a slow target
+#   minimize  build the coverage-only form and cut each corpus down to the
+#           inputs that libFuzzer's merge keeps (every feature the whole
+#           corpus reaches, in fewer and smaller inputs), so that fork jobs
+#           and speed runs do not spend their start re-running inputs that
+#           add nothing; the corpus as it was is kept beside it as
+#           corpus/<target>.before-minimize until the next minimize. Not
+#           while a run fuzzes the same corpus.
 #
 # Environment:
 #   CAMPAIGN_DIR      campaign directory (default /work/fuzzruns); must lie
@@ -176,7 +183,31 @@ speed_target() {
   echo
 }
 
+# Cuts the corpus of t down to what a merge into an empty directory keeps.
+# Whole inputs, as the replay takes them: no target options.
+minimize_target() {
+  local t=$1 exe="$BUILDS/build-plain/fuzz/$1" corpus="$DIR/corpus/$1"
+  [ -d "$corpus" ] || return 0
+  local kept="$corpus.minimized"
+  rm -rf "$kept" "$corpus.before-minimize"
+  mkdir -p "$kept"
+  if "$exe" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+       "$kept" "$corpus" >"$DIR/logs/$t.minimize.log" 2>&1; then
+    mv "$corpus" "$corpus.before-minimize"
+    mv "$kept" "$corpus"
+    echo "-- $t: $(ls "$corpus.before-minimize" | wc -l) inputs -> $(ls "$corpus" | wc -l)"
+  else
+    rm -rf "$kept"
+    echo "-- $t: merge failed, corpus left as it was (see $DIR/logs/$t.minimize.log)"
+  fi
+}
+
 case "$MODE" in
+  minimize)
+    build "$BUILDS/build-plain" OFF
+    for t in $TARGETS; do minimize_target "$t"; done
+    exit 0
+    ;;
   speed)
     build "$BUILDS/build-plain" OFF
     printf '%-22s %12s %8s %12s %12s %8s %12s\n' target "seeds: execs" cpu-s \
@@ -203,6 +234,6 @@ case "$MODE" in
     table
     ;;
   table) table ;;
-  *) echo "usage: $0 [run|replay|table|speed] [target...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|replay|table|speed|minimize] [target...]" >&2; exit 2 ;;
 esac
 ! grep -qx FAIL "$DIR"/logs/*.replay 2>/dev/null
