@@ -132,33 +132,81 @@ Node* Tree::Lookup(Node& dir, std::string_view name, const std::string*& key) {
   return exact->second.get();
 }
 
+void Tree::Remember(std::string_view spelling, Node* dir, std::string path,
+                    int links) const {
+  // A bound on what a long run may hold; forgetting costs only walks.
+  if (reached_.size() >= 4096) reached_.clear();
+  reached_.insert_or_assign(std::string(spelling),
+                            Reached{dir, std::move(path), links});
+}
+
 bool Tree::Locate(std::string_view path, Place& place, int depth) const {
-  std::vector<std::string_view> parts = Views(path);
   place = Place{};
+  // A path that ends in a plain name: its directory is what its spelling up
+  // to the last separator reaches, which an earlier walk may know. ("." or
+  // ".." as the last name, or no separator, would make the part before it
+  // mean something else.)
+  std::string_view spelling, last;
+  bool plain = false;
+  const size_t sep = path.find_last_of("/\\");
+  if (sep != std::string_view::npos) {
+    last = path.substr(sep + 1);
+    plain = !last.empty() && last != "." && last != "..";
+    spelling = path.substr(0, sep);
+  }
+  if (plain) {
+    auto known = reached_.find(spelling);
+    if (known != reached_.end() &&
+        (known->second.dir == nullptr || depth + known->second.links <= kMaxLinks)) {
+      if (known->second.dir == nullptr) return false;
+      place.parent = known->second.dir;
+      place.dir = known->second.path;
+      place.depth = depth + known->second.links;
+      const std::string* key = nullptr;
+      place.node = Lookup(*place.parent, last, key);
+      place.name = place.node ? *key : std::string(last);
+      return true;
+    }
+  }
+  std::vector<std::string_view> parts = Views(path);
   if (parts.empty()) {
     place.node = root_.get();
+    place.depth = depth;
     return true;
   }
   Node* dir = root_.get();
   // The stored path of dir, "/name" per directory walked ("" at the root).
   std::string walked;
+  walked.reserve(path.size() + 1);
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string* key = nullptr;
     Node* child = Lookup(*dir, parts[i], key);
-    if (child == nullptr) return false;
+    if (child == nullptr || (child->type != NodeType::kDirectory &&
+                             child->type != NodeType::kLink)) {
+      if (plain) Remember(spelling, nullptr, std::string(), 0);
+      return false;
+    }
     if (child->type == NodeType::kLink) {
-      if (depth >= kMaxLinks) return false;
+      if (depth >= kMaxLinks) {
+        place.limited = true;
+        return false;
+      }
       std::string next = LinkPath(walked.empty() ? "/" : walked, child->target);
       next += Join(parts, i + 1);
-      return Locate(next, place, depth + 1);
+      const bool found = Locate(next, place, depth + 1);
+      if (plain && (found || !place.limited))
+        Remember(spelling, found ? place.parent : nullptr,
+                 found ? place.dir : std::string(), place.depth - depth);
+      return found;
     }
-    if (child->type != NodeType::kDirectory) return false;
     dir = child;
     walked += '/';
     walked += *key;
   }
   place.parent = dir;
   place.dir = walked.empty() ? "/" : std::move(walked);
+  place.depth = depth;
+  if (plain) Remember(spelling, dir, place.dir, 0);
   const std::string* key = nullptr;
   place.node = Lookup(*dir, parts.back(), key);
   place.name = place.node ? *key : std::string(parts.back());
@@ -186,6 +234,7 @@ bool Tree::Add(std::string_view path, std::unique_ptr<Node> node) {
   if (place.parent == nullptr || place.parent->type != NodeType::kDirectory) return false;
   auto& children = place.parent->children;
   if (children.count(parts.back())) return false;
+  Changed();
   children.emplace(parts.back(), std::move(node));
   return true;
 }
@@ -267,6 +316,8 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
   if (dir == nullptr || dir->type != NodeType::kDirectory) return false;
   const std::string here =
       at.parent == nullptr ? "/" : (at.dir == "/" ? "" : at.dir) + "/" + at.name;
+  // The entries' own paths are walked next: through this spelling, to here.
+  if (dir == at.node) Remember(path, at.node, here, at.depth);
   // Each link is resolved as here + "/" + its name would be. The walk of
   // here does not depend on the name (a stored name is one component, never
   // "." or ".."), so it is made once, for the first link, and each link is
@@ -334,6 +385,7 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
   if (n == nullptr) {
     auto node = NewNode(NodeType::kFile);
     node->bytes = std::make_shared<const std::string>(std::move(bytes));
+    Changed();
     place.parent->children.emplace(place.name, std::move(node));
     return true;
   }
@@ -351,6 +403,7 @@ bool Tree::Rename(std::string_view from, std::string_view to) {
       (dst.node->type != NodeType::kFile || dst.node->readOnly))
     return false;
   if (src.node->type == NodeType::kDirectory && Below(src.node, dst.parent)) return false;
+  Changed();
   std::unique_ptr<Node> moving = std::move(src.parent->children[src.name]);
   src.parent->children.erase(src.name);
   if (dst.node != nullptr) dst.parent->children.erase(dst.name);
@@ -362,6 +415,7 @@ bool Tree::Delete(std::string_view path) {
   Place place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type == NodeType::kDirectory || place.node->readOnly) return false;
+  Changed();
   place.parent->children.erase(place.name);
   return true;
 }
@@ -370,6 +424,7 @@ bool Tree::MakeDirectory(std::string_view path) {
   Place place;
   if (!Locate(path, place) || place.parent == nullptr || place.node != nullptr)
     return false;
+  Changed();
   place.parent->children.emplace(place.name, NewNode(NodeType::kDirectory));
   return true;
 }
@@ -379,6 +434,7 @@ bool Tree::RemoveDirectory(std::string_view path) {
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type != NodeType::kDirectory || !place.node->children.empty())
     return false;
+  Changed();
   place.parent->children.erase(place.name);
   return true;
 }

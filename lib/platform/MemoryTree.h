@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::memory {
@@ -134,6 +135,8 @@ class Tree {
     std::string dir;         // the parent's path as stored
     std::string name;        // as given, or as stored when an entry matches
     Node* node = nullptr;
+    int depth = 0;         // the link depth the walk ended at
+    bool limited = false;  // failed: more links than kMaxLinks allows
   };
   // Walks every component but the last (following links), then looks up
   // the last one without following it. False if the parent is missing.
@@ -142,6 +145,31 @@ class Tree {
   Node* Resolve(std::string_view path, bool follow, int depth = 0) const;
   std::unique_ptr<Node> NewNode(NodeType type);
   bool Add(std::string_view path, std::unique_ptr<Node> node);
+
+  // The directories earlier walks reached, by the spelling of the path that
+  // led there: a path as given up to the separator before its last name,
+  // or a directory listed. dir is null where the walk found something
+  // missing or no directory (a failure at any link depth). Walks of a
+  // directory's entries one after the other (a listing, then a query per
+  // entry, or the targets of its links) then walk the path once. Any change
+  // of the tree's structure forgets them all.
+  struct Reached {
+    Node* dir = nullptr;
+    std::string path;  // as Place::dir
+    int links = 0;     // followed on the way: usable from a link depth d
+                       // where d + links <= kMaxLinks
+  };
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+      return std::hash<std::string_view>()(s);
+    }
+  };
+  void Remember(std::string_view spelling, Node* dir, std::string path,
+                int links) const;
+  void Changed() { reached_.clear(); }
+  mutable std::unordered_map<std::string, Reached, ViewHash, std::equal_to<>>
+      reached_;
 
   std::unique_ptr<Node> root_;
   uint64_t nextId_ = 1;

@@ -202,6 +202,64 @@ TEST(MemoryTree, ChangesRefusedAsAnOsRefusesThem) {
   EXPECT_EQ(Names(t, "/d"), (std::vector<std::string>{"dangling", "dev", "Made", "Old.ini", "ro.txt"}));
 }
 
+// A walk that an earlier walk of the same path made is not made again, so
+// each change of the tree must show in every later walk.
+TEST(MemoryTree, EveryWalkSeesTheChangesBeforeIt) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectories("/a/B"));
+  ASSERT_TRUE(t.AddFile("/a/B/f", "upper"));
+  EXPECT_EQ(Content(t, "/a/b/f"), "upper");
+  // An exact twin now wins over the match ignoring case.
+  ASSERT_TRUE(t.AddDirectory("/a/b"));
+  ASSERT_TRUE(t.AddFile("/a/b/f", "lower"));
+  EXPECT_EQ(Content(t, "/a/b/f"), "lower");
+  EXPECT_EQ(Content(t, "/a/B/f"), "upper");
+
+  // A directory missing, then made.
+  EXPECT_EQ(Content(t, "/x/y/f"), "<none>");
+  EXPECT_FALSE(t.Replace("/x/y/f", "new"));
+  ASSERT_TRUE(t.MakeDirectory("/x"));
+  ASSERT_TRUE(t.MakeDirectory("/x/y"));
+  ASSERT_TRUE(t.Replace("/x/y/f", "new"));
+  EXPECT_EQ(Content(t, "/x/y/f"), "new");
+  EXPECT_EQ(Names(t, "/x/y"), (std::vector<std::string>{"f"}));
+
+  // A directory moved away, removed, and a link put in its place.
+  ASSERT_TRUE(t.Rename("/x/y", "/x/z"));
+  EXPECT_EQ(Content(t, "/x/y/f"), "<none>");
+  EXPECT_EQ(Content(t, "/x/z/f"), "new");
+  ASSERT_TRUE(t.Delete("/x/z/f"));
+  ASSERT_TRUE(t.RemoveDirectory("/x/z"));
+  EXPECT_EQ(Content(t, "/x/z/f"), "<none>");
+  ASSERT_TRUE(t.AddLink("/x/z", "/a/B"));
+  EXPECT_EQ(Content(t, "/x/z/f"), "upper");
+  ASSERT_TRUE(t.Delete("/x/z"));
+  ASSERT_TRUE(t.AddLink("/x/z", "/a/b"));
+  EXPECT_EQ(Content(t, "/x/z/f"), "lower");
+}
+
+// The link limit holds however the way to a directory was walked before:
+// kMaxLinks links lead there, one more fails.
+TEST(MemoryTree, TheLinkLimitHoldsForAWayWalkedBefore) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectory("/d"));
+  ASSERT_TRUE(t.AddFile("/d/f", "end"));
+  std::string last = "/d";
+  for (int i = 1; i <= Tree::kMaxLinks; ++i) {
+    const std::string link = "/c" + std::to_string(i);
+    ASSERT_TRUE(t.AddLink(link, last));
+    last = link;
+  }
+  ASSERT_TRUE(t.AddLink("/e", last));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Content(t, last + "/f"), "end");
+    EXPECT_EQ(Names(t, last), (std::vector<std::string>{"f"}));
+    EXPECT_EQ(Content(t, "/e/f"), "<none>");
+    std::vector<Tree::Listed> entries;
+    EXPECT_FALSE(t.List("/e", entries));
+  }
+}
+
 TEST(MemoryTree, DumpTellsTreesApart) {
   auto make = [](const char* content, bool readOnly) {
     Tree t;
