@@ -142,6 +142,17 @@ void Tree::Remember(std::string_view spelling, Node* dir, std::string path,
 
 bool Tree::Locate(std::string_view path, Place& place, int depth) const {
   place = Place{};
+  // The walk's end: the parent reached, and the last name looked up in it.
+  auto reach = [&place](Node* dir, std::string dirPath, int at,
+                        std::string_view name) {
+    place.parent = dir;
+    place.dir = std::move(dirPath);
+    place.depth = at;
+    const std::string* key = nullptr;
+    place.node = Lookup(*dir, name, key);
+    place.name = place.node ? *key : std::string(name);
+    return true;
+  };
   // A path that ends in a plain name: its directory is what its spelling up
   // to the last separator reaches, which an earlier walk may know. ("." or
   // ".." as the last name, or no separator, would make the part before it
@@ -156,16 +167,11 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
   }
   if (plain) {
     auto known = reached_.find(spelling);
-    if (known != reached_.end() &&
-        (known->second.dir == nullptr || depth + known->second.links <= kMaxLinks)) {
-      if (known->second.dir == nullptr) return false;
-      place.parent = known->second.dir;
-      place.dir = known->second.path;
-      place.depth = depth + known->second.links;
-      const std::string* key = nullptr;
-      place.node = Lookup(*place.parent, last, key);
-      place.name = place.node ? *key : std::string(last);
-      return true;
+    if (known != reached_.end()) {
+      const Reached& r = known->second;
+      if (r.dir == nullptr) return false;
+      if (depth + r.links <= kMaxLinks)
+        return reach(r.dir, r.path, depth + r.links, last);
     }
   }
   std::vector<std::string_view> parts = Views(path);
@@ -203,14 +209,9 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     walked += '/';
     walked += *key;
   }
-  place.parent = dir;
-  place.dir = walked.empty() ? "/" : std::move(walked);
-  place.depth = depth;
-  if (plain) Remember(spelling, dir, place.dir, 0);
-  const std::string* key = nullptr;
-  place.node = Lookup(*dir, parts.back(), key);
-  place.name = place.node ? *key : std::string(parts.back());
-  return true;
+  if (walked.empty()) walked = "/";
+  if (plain) Remember(spelling, dir, walked, 0);
+  return reach(dir, std::move(walked), depth, parts.back());
 }
 
 Node* Tree::Resolve(std::string_view path, bool follow, int depth) const {

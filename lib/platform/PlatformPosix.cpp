@@ -110,9 +110,10 @@ class PosixFile final : public BackendFile {
   // size: the size of the regular file being read, from its fstat. A read
   // that returns fewer bytes than asked for has met the end of a regular
   // file; when that end is where the fstat put it, the next read would only
-  // return 0, and is answered without asking the OS again.
+  // return 0, and is answered without asking the OS again. (A file of no
+  // known size has size 0: only a read of nothing ends it, as it would.)
   PosixFile(int fd, size_t size, bool nonblocking)
-      : fd_(fd), size_(size), nonblocking_(nonblocking), sized_(true) {}
+      : fd_(fd), size_(size), nonblocking_(nonblocking) {}
   explicit PosixFile(int fd) : fd_(fd) {}
   // Takes over fd, for an object made before the file it stands for.
   void Adopt(int fd) { fd_ = fd; }
@@ -132,7 +133,7 @@ class PosixFile final : public BackendFile {
     for (;;) {
       ssize_t n = ::read(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (sized_ && n >= 0) {
+      if (n >= 0) {
         read_ += size_t(n);
         atEnd_ = size_t(n) < size && read_ == size_;
       }
@@ -173,7 +174,6 @@ class PosixFile final : public BackendFile {
   int fd_;
   size_t size_ = 0;
   bool nonblocking_ = false;
-  bool sized_ = false;
   bool atEnd_ = false;
   size_t read_ = 0;  // bytes read so far
   int* handOver_ = nullptr;
