@@ -8,8 +8,23 @@
 
 namespace ascii {
 
-inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-inline char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+// Case folding by table: a lookup per character, no comparison, since the
+// scans and lookups fold every character they compare.
+struct CaseTable {
+  char upper[256] = {};
+  char lower[256] = {};
+  constexpr CaseTable() {
+    for (int i = 0; i < 256; ++i) {
+      const char c = char(i);
+      upper[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+      lower[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    }
+  }
+};
+inline constexpr CaseTable kCase;
+
+inline char ToUpper(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
+inline char ToLower(char c) { return kCase.lower[static_cast<unsigned char>(c)]; }
 
 inline bool InSet(char c, std::string_view set) {
   return set.find(c) != std::string_view::npos;

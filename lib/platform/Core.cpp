@@ -98,6 +98,14 @@ void SortEntries(std::vector<Entry>& entries) {
   // holds, so that it comes before the longer names it begins). Names whose
   // keys are equal are compared in full. The entries are then moved once,
   // into the places the sorted keys give them.
+  // A listing already in that order (NTFS gives it, and so does the
+  // in-memory disk) is left as it is: names in a directory are unique, so
+  // the order is total and sorting it again would change nothing.
+  if (std::is_sorted(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) {
+                       return NameLess(a.name, b.name);
+                     }))
+    return;
   struct Key {
     uint64_t prefix;
     size_t index;

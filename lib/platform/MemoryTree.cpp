@@ -4,16 +4,28 @@
 
 #include <utility>
 
+#include "AsciiText.h"
+
 namespace platform::memory {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char Upper(char c) { return ascii::ToUpper(c); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// Byte equality by a loop of its own, not memcmp: the fuzzers' runtime
+// watches every memcmp call to learn what inputs compare against, and the
+// disk's own name comparisons are nothing an input should chase.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
 
@@ -92,6 +104,30 @@ bool NameOrder::operator()(std::string_view a, std::string_view b) const {
   return tie < 0;
 }
 
+// The upper-cased name against a stored one: before it where their
+// upper-cased bytes are equal unless it holds no lower-case letter (then
+// they are the same spelling); never after it then.
+bool NameOrder::operator()(AsUpper a, std::string_view b) const {
+  size_t n = a.name.size() < b.size() ? a.name.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ua = (unsigned char)Upper(a.name[i]), ub = (unsigned char)Upper(b[i]);
+    if (ua != ub) return ua < ub;
+  }
+  if (a.name.size() != b.size()) return a.name.size() < b.size();
+  for (char c : b)
+    if (c != Upper(c)) return true;
+  return false;
+}
+
+bool NameOrder::operator()(std::string_view a, AsUpper b) const {
+  size_t n = a.size() < b.name.size() ? a.size() : b.name.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ua = (unsigned char)Upper(a[i]), ub = (unsigned char)Upper(b.name[i]);
+    if (ua != ub) return ua < ub;
+  }
+  return a.size() < b.name.size();
+}
+
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
   for (std::string_view v : Views(path)) parts.emplace_back(v);
@@ -117,19 +153,39 @@ Node* Tree::Child(Node& dir, std::string_view name, std::string* stored) {
 }
 
 Node* Tree::Lookup(Node& dir, std::string_view name, const std::string*& key) {
-  auto exact = dir.children.find(name);
-  if (exact == dir.children.end()) {
-    // Names equal ignoring case sort next to each other, the all upper-case
-    // spelling (the smallest bytes) first: where it would stand, the first
-    // of them in listing order stands.
-    std::string upper(name);
-    for (char& c : upper) c = Upper(c);
-    exact = dir.children.lower_bound(upper);
-    if (exact == dir.children.end() || !EqualNoCase(exact->first, name))
-      return nullptr;
-  }
-  key = &exact->first;
-  return exact->second.get();
+  // Names equal ignoring case sort next to each other, the all upper-case
+  // spelling (the smallest bytes) first: one descent finds the first of
+  // them in listing order, and the exact spelling, if stored, among them.
+  auto first = dir.children.lower_bound(AsUpper{name});
+  auto end = dir.children.end();
+  if (first == end || !EqualNoCase(first->first, name)) return nullptr;
+  auto match = first;
+  while (match != end && !SameBytes(match->first, name) &&
+         EqualNoCase(match->first, name))
+    ++match;
+  if (match == end || !SameBytes(match->first, name)) match = first;
+  key = &match->first;
+  return match->second.get();
+}
+
+bool Tree::SameSpelling::operator()(std::string_view a, std::string_view b) const {
+  return SameBytes(a, b);
+}
+
+void Tree::FileChanged(const Node& dir, std::string_view name) {
+  // A walk passes through directories and links only, so a file that comes
+  // or goes changes what a walk reaches only where the case rule may now
+  // pick another entry for a spelling: where another entry carries the
+  // name in other letter cases. (Through a file, as through nothing, every
+  // walk fails; a link to a file, as one to nothing, lists as a file.)
+  listed_.erase(&dir);
+  auto end = dir.children.end();
+  for (auto it = dir.children.lower_bound(AsUpper{name});
+       it != end && EqualNoCase(it->first, name); ++it)
+    if (!SameBytes(it->first, name)) {
+      Changed();
+      return;
+    }
 }
 
 void Tree::Remember(std::string_view spelling, Node* dir, std::string path,
@@ -235,8 +291,12 @@ bool Tree::Add(std::string_view path, std::unique_ptr<Node> node) {
   if (place.parent == nullptr || place.parent->type != NodeType::kDirectory) return false;
   auto& children = place.parent->children;
   if (children.count(parts.back())) return false;
-  Changed();
+  const bool file = node->type == NodeType::kFile;
   children.emplace(parts.back(), std::move(node));
+  if (file)
+    FileChanged(*place.parent, parts.back());
+  else
+    Changed();
   return true;
 }
 
@@ -319,6 +379,11 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
       at.parent == nullptr ? "/" : (at.dir == "/" ? "" : at.dir) + "/" + at.name;
   // The entries' own paths are walked next: through this spelling, to here.
   if (dir == at.node) Remember(path, at.node, here, at.depth);
+  auto known = listed_.find(dir);
+  if (known != listed_.end()) {
+    entries = known->second;
+    return true;
+  }
   // Each link is resolved as here + "/" + its name would be. The walk of
   // here does not depend on the name (a stored name is one component, never
   // "." or ".."), so it is made once, for the first link, and each link is
@@ -342,6 +407,8 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
     }
     entries.push_back(std::move(e));
   }
+  if (listed_.size() >= 4096) listed_.clear();
+  listed_.emplace(dir, entries);
   return true;
 }
 
@@ -386,8 +453,8 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
   if (n == nullptr) {
     auto node = NewNode(NodeType::kFile);
     node->bytes = std::make_shared<const std::string>(std::move(bytes));
-    Changed();
     place.parent->children.emplace(place.name, std::move(node));
+    FileChanged(*place.parent, place.name);
     return true;
   }
   if (n->type != NodeType::kFile || n->readOnly) return false;
@@ -404,11 +471,14 @@ bool Tree::Rename(std::string_view from, std::string_view to) {
       (dst.node->type != NodeType::kFile || dst.node->readOnly))
     return false;
   if (src.node->type == NodeType::kDirectory && Below(src.node, dst.parent)) return false;
-  Changed();
+  const bool file = src.node->type == NodeType::kFile;
+  if (!file) Changed();
   std::unique_ptr<Node> moving = std::move(src.parent->children[src.name]);
   src.parent->children.erase(src.name);
+  if (file) FileChanged(*src.parent, src.name);
   if (dst.node != nullptr) dst.parent->children.erase(dst.name);
   dst.parent->children.emplace(dst.name, std::move(moving));
+  if (file) FileChanged(*dst.parent, dst.name);
   return true;
 }
 
@@ -416,8 +486,10 @@ bool Tree::Delete(std::string_view path) {
   Place place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type == NodeType::kDirectory || place.node->readOnly) return false;
-  Changed();
+  const bool file = place.node->type == NodeType::kFile;
+  if (!file) Changed();
   place.parent->children.erase(place.name);
+  if (file) FileChanged(*place.parent, place.name);
   return true;
 }
 

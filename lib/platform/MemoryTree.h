@@ -32,10 +32,18 @@ enum class NodeType { kFile, kDirectory, kLink, kSpecial };
 
 struct Node;
 
+// A name to be compared as if upper-cased: it stands before every
+// spelling of itself in other letter cases.
+struct AsUpper {
+  std::string_view name;
+};
+
 // The NTFS-like order of names.
 struct NameOrder {
-  using is_transparent = void;  // lookups by string_view
+  using is_transparent = void;  // lookups by string_view and AsUpper
   bool operator()(std::string_view a, std::string_view b) const;
+  bool operator()(AsUpper a, std::string_view b) const;
+  bool operator()(std::string_view a, AsUpper b) const;
 };
 
 struct Node {
@@ -151,13 +159,17 @@ class Tree {
   // or a directory listed. dir is null where the walk found something
   // missing or no directory (a failure at any link depth). Walks of a
   // directory's entries one after the other (a listing, then a query per
-  // entry, or the targets of its links) then walk the path once. Any change
-  // of the tree's structure forgets them all.
+  // entry, or the targets of its links) then walk the path once. A change
+  // of the tree's structure that a walk could see forgets them all.
   struct Reached {
     Node* dir = nullptr;
     std::string path;  // as Place::dir
     int links = 0;     // followed on the way: usable from a link depth d
                        // where d + links <= kMaxLinks
+  };
+  struct SameSpelling {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
   };
   struct ViewHash {
     using is_transparent = void;
@@ -167,9 +179,22 @@ class Tree {
   };
   void Remember(std::string_view spelling, Node* dir, std::string path,
                 int links) const;
-  void Changed() { reached_.clear(); }
-  mutable std::unordered_map<std::string, Reached, ViewHash, std::equal_to<>>
+  // Forgets what walks learnt: after any change of the tree's structure
+  // but one that FileChanged shows walks cannot see.
+  void Changed() {
+    reached_.clear();
+    listed_.clear();
+  }
+  // After a file entry named name was added to dir or removed from it.
+  void FileChanged(const Node& dir, std::string_view name);
+  mutable std::unordered_map<std::string, Reached, ViewHash, SameSpelling>
       reached_;
+  // The listings made, by directory: what List gives for it until its
+  // entries change or a change that a walk could see is made anywhere (the
+  // types of its links may change then). A walk through a directory to
+  // list it reaches it by one spelling or another: its entries are the
+  // same.
+  mutable std::unordered_map<const Node*, std::vector<Listed>> listed_;
 
   std::unique_ptr<Node> root_;
   uint64_t nextId_ = 1;

@@ -238,6 +238,52 @@ TEST(MemoryTree, EveryWalkSeesTheChangesBeforeIt) {
   EXPECT_EQ(Content(t, "/x/z/f"), "lower");
 }
 
+// Listings, like walks, are not made again while nothing they show has
+// changed: a file that comes or goes shows in the next listing of its
+// directory, by whatever way it is reached, and where it is a case twin
+// of a directory it changes what a spelling of both names reaches.
+TEST(MemoryTree, EveryListingSeesTheChangesBeforeIt) {
+  using V = std::vector<std::string>;
+  Tree t;
+  ASSERT_TRUE(t.AddDirectories("/d/Sub"));
+  ASSERT_TRUE(t.AddFile("/d/Sub/f", "in"));
+  ASSERT_TRUE(t.AddLink("/d/l", "/d/sub"));  // "Sub", ignoring case
+  auto linkType = [&t] {
+    std::vector<Tree::Listed> entries;
+    EXPECT_TRUE(t.List("/d", entries));
+    for (const Tree::Listed& e : entries)
+      if (e.name == "l") return e.type;
+    ADD_FAILURE() << "no link listed";
+    return NodeType::kSpecial;
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(linkType(), NodeType::kDirectory);
+    EXPECT_EQ(Names(t, "/d/l"), V{"f"});
+    EXPECT_EQ(Content(t, "/d/sub/f"), "in");
+  }
+
+  // New, renamed and deleted files, seen through the link and directly.
+  ASSERT_TRUE(t.Replace("/d/Sub/g", "new"));
+  EXPECT_EQ(Names(t, "/d/l"), (V{"f", "g"}));
+  ASSERT_TRUE(t.Rename("/d/l/g", "/d/l/h"));
+  EXPECT_EQ(Names(t, "/d/Sub"), (V{"f", "h"}));
+  EXPECT_EQ(Names(t, "/d/l"), (V{"f", "h"}));
+  ASSERT_TRUE(t.Delete("/d/Sub/h"));
+  EXPECT_EQ(Names(t, "/d/l"), V{"f"});
+
+  // A file "SUB" comes first in listing order among the spellings of
+  // "sub": the link and the path now reach it, a file, and no longer the
+  // directory; once it is gone they reach the directory again.
+  ASSERT_TRUE(t.AddFile("/d/SUB", "twin"));
+  EXPECT_EQ(Names(t, "/d"), (V{"l", "SUB", "Sub"}));
+  EXPECT_EQ(linkType(), NodeType::kFile);
+  EXPECT_EQ(Content(t, "/d/sub/f"), "<none>");
+  EXPECT_EQ(Content(t, "/d/l"), "twin");
+  ASSERT_TRUE(t.Delete("/d/SUB"));
+  EXPECT_EQ(linkType(), NodeType::kDirectory);
+  EXPECT_EQ(Content(t, "/d/sub/f"), "in");
+}
+
 // The link limit holds however the way to a directory was walked before:
 // kMaxLinks links lead there, one more fails.
 TEST(MemoryTree, TheLinkLimitHoldsForAWayWalkedBefore) {
