@@ -89,6 +89,20 @@ uint64_t UpperPrefix(const std::string& name) {
   }
 }
 
+// True if every entry's name comes after the one before it, by their
+// keys where those differ.
+bool InNameOrder(const std::vector<Entry>& entries) {
+  uint64_t before = entries.empty() ? 0 : UpperPrefix(entries[0].name);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const uint64_t key = UpperPrefix(entries[i].name);
+    if (key < before ||
+        (key == before && !NameLess(entries[i - 1].name, entries[i].name)))
+      return false;
+    before = key;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SortEntries(std::vector<Entry>& entries) {
@@ -101,17 +115,13 @@ void SortEntries(std::vector<Entry>& entries) {
   // A listing already in that order (NTFS gives it, and so does the
   // in-memory disk) is left as it is: names in a directory are unique, so
   // the order is total and sorting it again would change nothing.
-  if (std::is_sorted(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) {
-                       return NameLess(a.name, b.name);
-                     }))
-    return;
+  if (InNameOrder(entries)) return;
+  const size_t n = entries.size();
   struct Key {
     uint64_t prefix;
     size_t index;
   };
   thread_local std::vector<Key> keys;
-  const size_t n = entries.size();
   keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
     keys[i] = Key{UpperPrefix(entries[i].name), i};

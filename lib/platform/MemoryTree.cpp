@@ -265,7 +265,7 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     walked += '/';
     walked += *key;
   }
-  if (walked.empty()) walked = "/";
+  if (walked.empty()) walked.push_back('/');
   if (plain) Remember(spelling, dir, walked, 0);
   return reach(dir, std::move(walked), depth, parts.back());
 }
@@ -367,27 +367,44 @@ bool Tree::Stat(std::string_view path, bool follow, Info& info) const {
 }
 
 bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
-  entries.clear();
+  const std::vector<Listed>* listed = Listing(path);
+  if (listed == nullptr) {
+    entries.clear();
+    return false;
+  }
+  entries = *listed;
+  return true;
+}
+
+const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
+                                               uint64_t* id) const {
   // One walk gives both the directory (as Resolve follows a link in the
   // last component) and its canonical path (as Canonical spells it).
   Place at;
-  if (!Locate(path, at) || at.node == nullptr) return false;
+  if (!Locate(path, at) || at.node == nullptr) return nullptr;
   const Node* dir = at.node;
   if (dir->type == NodeType::kLink) dir = Resolve(LinkPath(at.dir, dir->target), true, 1);
-  if (dir == nullptr || dir->type != NodeType::kDirectory) return false;
-  const std::string here =
-      at.parent == nullptr ? "/" : (at.dir == "/" ? "" : at.dir) + "/" + at.name;
+  if (dir == nullptr || dir->type != NodeType::kDirectory) return nullptr;
+  if (id != nullptr) *id = dir->id;
+  auto here = [&at] {
+    return at.parent == nullptr ? std::string("/")
+                                : (at.dir == "/" ? "" : at.dir) + "/" + at.name;
+  };
   // The entries' own paths are walked next: through this spelling, to here.
-  if (dir == at.node) Remember(path, at.node, here, at.depth);
-  auto known = listed_.find(dir);
-  if (known != listed_.end()) {
-    entries = known->second;
-    return true;
+  if (dir == at.node) {
+    auto known = reached_.find(path);
+    if (known == reached_.end() || known->second.dir != dir ||
+        known->second.links != at.depth)
+      Remember(path, at.node, here(), at.depth);
   }
+  auto known = listed_.find(dir);
+  if (known != listed_.end()) return &known->second;
   // Each link is resolved as here + "/" + its name would be. The walk of
   // here does not depend on the name (a stored name is one component, never
   // "." or ".."), so it is made once, for the first link, and each link is
   // then looked up in the directory that walk reached.
+  std::vector<Listed> entries;
+  entries.reserve(dir->children.size());
   Place base;
   bool walked = false, reached = false;
   for (const auto& [name, child] : dir->children) {
@@ -395,7 +412,7 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
     if (child->type == NodeType::kLink) {
       e.link = true;
       if (!walked) {
-        reached = Locate(here + "/" + name, base);
+        reached = Locate(here() + "/" + name, base);
         walked = true;
       }
       const Node* to = nullptr;
@@ -408,8 +425,7 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
     entries.push_back(std::move(e));
   }
   if (listed_.size() >= 4096) listed_.clear();
-  listed_.emplace(dir, entries);
-  return true;
+  return &listed_.emplace(dir, std::move(entries)).first->second;
 }
 
 bool Tree::Read(std::string_view path,
@@ -517,26 +533,43 @@ std::string Tree::Dump(std::string_view path,
   std::string out;
   const Node* top = Resolve(path, false);
   if (top == nullptr) return out;
+  // One path buffer for the whole walk: each entry's path is its
+  // directory's with the name put behind it.
   struct Walker {
     std::string& out;
     const std::vector<std::string>& skip;
-    void Walk(const Node& dir, const std::string& prefix) {
+    std::string rel;
+    void Walk(const Node& dir) {
+      const size_t at = rel.size();
       for (const auto& [name, child] : dir.children) {
-        std::string rel = prefix + name;
+        rel.resize(at);
+        rel += name;
         bool skipped = false;
-        for (const std::string& s : skip) skipped = skipped || s == rel;
+        for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel);
         if (skipped) continue;
-        out += std::string(TypeName(child->type)) + " " + rel;
-        if (child->type == NodeType::kFile)
-          out += (child->readOnly ? " ro " : " rw ") +
-                 std::to_string(child->bytes->size()) + ":" + *child->bytes;
-        if (child->type == NodeType::kLink) out += " -> " + child->target;
-        out += "\n";
-        if (child->type == NodeType::kDirectory) Walk(*child, rel + "/");
+        out += TypeName(child->type);
+        out += ' ';
+        out += rel;
+        if (child->type == NodeType::kFile) {
+          out += child->readOnly ? " ro " : " rw ";
+          out += std::to_string(child->bytes->size());
+          out += ':';
+          out += *child->bytes;
+        }
+        if (child->type == NodeType::kLink) {
+          out += " -> ";
+          out += child->target;
+        }
+        out += '\n';
+        if (child->type == NodeType::kDirectory) {
+          rel += '/';
+          Walk(*child);
+        }
       }
+      rel.resize(at);
     }
-  } walker{out, skip};
-  if (top->type == NodeType::kDirectory) walker.Walk(*top, "");
+  } walker{out, skip, std::string()};
+  if (top->type == NodeType::kDirectory) walker.Walk(*top);
   return out;
 }
 

@@ -91,6 +91,10 @@ class Tree {
   };
   // The entries of a directory (links followed to reach it), in order.
   bool List(std::string_view path, std::vector<Listed>& entries) const;
+  // The same, held by the tree: valid until the tree changes or lists
+  // again; null if path is no directory. id: the directory's Info::id.
+  const std::vector<Listed>* Listing(std::string_view path,
+                                     uint64_t* id = nullptr) const;
   // The content of a file (links followed); false for anything else.
   bool Read(std::string_view path, std::shared_ptr<const std::string>& bytes) const;
   // The path with every component spelled as stored (links not followed in

@@ -274,9 +274,11 @@ constexpr NotInNames kNotInNames;
 }  // namespace
 
 bool IsWindowsName(std::string_view name) {
-  for (char ch : name)
-    if (kNotInNames.table[static_cast<unsigned char>(ch)]) return false;
-  return true;
+  // Every character looked up and the answers joined: no branch per
+  // character (a listing is checked whole, name by name).
+  bool refused = false;
+  for (char ch : name) refused |= kNotInNames.table[static_cast<unsigned char>(ch)];
+  return !refused;
 }
 
 bool ListEntries(const std::string& path, std::vector<Entry>& entries) {

@@ -24,19 +24,21 @@ EntryType TypeOf(NodeType t) {
 
 // The entries of the directory path of tree, typed as the platform types
 // them.
-bool ListInto(const Tree& tree, const std::string& path, std::vector<Entry>& entries) {
-  std::vector<Tree::Listed> listed;
-  if (!tree.List(path, listed)) return false;
-  entries.clear();
-  for (const Tree::Listed& e : listed) {
-    Entry entry;
-    entry.name = e.name;
-    entry.type = TypeOf(e.type);
-    entry.link = e.link;
-    entries.push_back(std::move(entry));
+bool ListInto(const Tree& tree, const std::string& path, std::vector<Entry>& entries,
+              uint64_t* id = nullptr) {
+  const std::vector<Tree::Listed>* listed = tree.Listing(path, id);
+  if (listed == nullptr) return false;
+  entries.resize(listed->size());
+  for (size_t i = 0; i < listed->size(); ++i) {
+    const Tree::Listed& e = (*listed)[i];
+    entries[i].name = e.name;
+    entries[i].type = TypeOf(e.type);
+    entries[i].link = e.link;
   }
   return true;
 }
+
+std::string Identity(uint64_t id) { return "mem:" + std::to_string(id); }
 
 // A file open for reading shares the bytes it was opened on: a later
 // replacement of the file does not change what it reads.
@@ -179,7 +181,19 @@ bool MemoryBackend::IsReadOnly(const std::string& path) {
 std::string MemoryBackend::DirectoryIdentity(const std::string& path) {
   const Node* n = tree_.Find(InTree(path), true);
   if (n == nullptr || n->type != NodeType::kDirectory) return "";
-  return "mem:" + std::to_string(n->id);
+  return Identity(n->id);
+}
+
+bool MemoryBackend::ListWithIdentity(const std::string& path,
+                                     std::vector<Entry>& entries,
+                                     std::string& identity) {
+  uint64_t id = 0;
+  if (!ListInto(tree_, InTree(path), entries, &id)) {
+    identity.clear();
+    return false;
+  }
+  identity = Identity(id);
+  return true;
 }
 
 bool MemoryBackend::GetCreationTime(const std::string& path, int64_t& seconds) {

@@ -41,6 +41,9 @@ class MemoryBackend final : public Backend {
   std::string DirectoryIdentity(const std::string& path) override;
   bool GetCreationTime(const std::string& path, int64_t& seconds) override;
   bool List(const std::string& path, std::vector<Entry>& entries) override;
+  // One walk to the directory gives both.
+  bool ListWithIdentity(const std::string& path, std::vector<Entry>& entries,
+                        std::string& identity) override;
   bool LocalTime(int64_t seconds, struct tm& local) override;
 
   bool DeleteFile(const std::string& path) override;

@@ -4,11 +4,15 @@
 // names' own bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Platform.h"
 #include "TestSupport.h"
+#include "platform/Core.h"
 
 namespace {
 
@@ -59,6 +63,40 @@ TEST(PlatformListingOrder, LongCommonStartsShortNamesAndCaseTwins) {
                                    ? platform::EntryType::kDirectory
                                    : platform::EntryType::kFile)
         << expected[i];
+  }
+}
+
+// Listings come sorted from some disks and in any order from others: the
+// order given is the one a full sort by the name rule gives, whatever the
+// order taken, for names that share long starts, begin one another and
+// differ only in case.
+TEST(PlatformListingOrder, SortGivesTheRuleOrderFromAnyStartingOrder) {
+  std::mt19937 random(7);
+  const std::string letters = "aAbB_.1";
+  for (int round = 0; round < 300; ++round) {
+    std::set<std::string> unique;
+    const int count = 1 + int(random() % 12);
+    while (int(unique.size()) < count) {
+      std::string name = (random() % 2) ? "installer" : "";
+      for (int n = 1 + int(random() % 4); n > 0; --n) name += letters[random() % letters.size()];
+      unique.insert(name);
+    }
+    std::vector<std::string> expected(unique.begin(), unique.end());
+    std::sort(expected.begin(), expected.end(), platform::core::NameLess);
+    std::vector<std::string> start = expected;
+    switch (round % 3) {
+      case 0: break;                                     // already in order
+      case 1: std::shuffle(start.begin(), start.end(), random); break;
+      case 2:                                            // one pair swapped
+        if (start.size() > 1) std::swap(start[random() % start.size()], start.back());
+        break;
+    }
+    std::vector<platform::Entry> entries;
+    for (const std::string& name : start) entries.push_back({name});
+    platform::core::SortEntries(entries);
+    std::vector<std::string> got;
+    for (const platform::Entry& e : entries) got.push_back(e.name);
+    EXPECT_EQ(got, expected) << "round " << round;
   }
 }
 
