@@ -120,6 +120,17 @@ std::string RawBytes(Input& in) {
 constexpr size_t kEntries = 48;
 constexpr size_t kMostInputUsed = 1 + kEntries * 39;
 
+// The most drivers a tree holds: directories and links in the driver root.
+// The textmode build rewrites and re-reads the combined TxtSetup.oem after
+// every driver, and a txtsetup.oem that gives one key to a computer and a
+// scsi component doubles its file lines with each rewrite (the file
+// records are kept by key alone), so the build's cost grows as 2 to the
+// power of the drivers after such a file: eight drivers bound it to a few
+// hundred times the input, where twenty took ten seconds. An entry past
+// the bound is left out as one past the directory bound is, its bytes
+// read all the same, so that the rest of the input builds what it did.
+constexpr size_t kMostDrivers = 8;
+
 // The runs made on one tree, chosen by the input's length plus bits 1 and 2
 // of its first byte (bit 0 says whether there is an old textmode set): by
 // the length so that every fourth input of any corpus makes the whole flow
@@ -145,15 +156,23 @@ Runs Build(Tree& tree, Input& in) {
     textmode.push_back(kTextmode);
   }
   std::string lastFile;
+  size_t driverCount = 0;
   for (size_t op = 0; op < kEntries && !in.Done(); ++op) {
     unsigned b = in.Next();
     bool old = !textmode.empty() && (b & 0x80) != 0;
     std::vector<std::string>& dirs = old ? textmode : drivers;
-    std::string path = dirs[in.Pick(unsigned(dirs.size()))] + "/" + Name(in);
+    const unsigned parent = in.Pick(unsigned(dirs.size()));
+    std::string path = dirs[parent] + "/" + Name(in);
+    // A directory or link made in the driver root is one more driver.
+    const bool driver = !old && parent == 0 && (b % 8 <= 1 || b % 8 == 5);
+    const bool room = !driver || driverCount < kMostDrivers;
     switch (b % 8) {
       case 0:
       case 1:
-        if (dirs.size() < 24 && tree.AddDirectory(path)) dirs.push_back(path);
+        if (room && dirs.size() < 24 && tree.AddDirectory(path)) {
+          dirs.push_back(path);
+          driverCount += driver;
+        }
         break;
       case 2:
         if (tree.AddFile(path, TxtSetup(in))) lastFile = path;
@@ -176,7 +195,7 @@ Runs Build(Tree& tree, Input& in) {
           target = std::string(kDrivers) + "/none";
         else
           target = drivers[(t / 2) % drivers.size()];
-        tree.AddLink(path, target);
+        if (room && tree.AddLink(path, target)) driverCount += driver;
         break;
       }
       case 6:
