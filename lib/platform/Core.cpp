@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "AsciiText.h"
+
 namespace platform::core {
 
 namespace {
@@ -48,8 +50,8 @@ std::string AbsolutePath(const std::string& path, const std::string& cwd) {
 bool NameLess(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = (unsigned char)UpperAscii(a[i]);
-    unsigned char cb = (unsigned char)UpperAscii(b[i]);
+    unsigned char ca = (unsigned char)ascii::ToUpper(a[i]);
+    unsigned char cb = (unsigned char)ascii::ToUpper(b[i]);
     if (ca != cb) return ca < cb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -84,7 +86,7 @@ uint64_t UpperPrefix(const std::string& name) {
     uint64_t prefix = 0;
     for (size_t k = 0; k < 8; ++k)
       prefix = (prefix << 8) |
-               (k < n ? static_cast<unsigned char>(UpperAscii(name[k])) : 0u);
+               (k < n ? static_cast<unsigned char>(ascii::ToUpper(name[k])) : 0u);
     return prefix;
   }
 }

@@ -9,14 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "AsciiText.h"
 #include "Platform.h"
 
 namespace platform::core {
 
 constexpr size_t kMaxPath = 260;
-
-inline char UpperAscii(char c) { return ascii::ToUpper(c); }
 
 // The absolute form of a Windows-form path on a system without drive
 // letters: text (with "\\" separators) put behind cwd unless it starts

@@ -10,13 +10,19 @@ namespace platform::memory {
 
 namespace {
 
-char Upper(char c) { return ascii::ToUpper(c); }
+using ascii::EqualNoCase;
+using ascii::ToUpper;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+// The order of a and b once upper-cased: negative, zero or positive; a
+// name before the longer names it begins.
+int CompareUpper(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ua = (unsigned char)ToUpper(a[i]);
+    const unsigned char ub = (unsigned char)ToUpper(b[i]);
+    if (ua != ub) return ua < ub ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Byte equality by a loop of its own, not memcmp: the fuzzers' runtime
@@ -93,39 +99,24 @@ const char* TypeName(NodeType t) {
 bool NameOrder::operator()(std::string_view a, std::string_view b) const {
   // Upper-cased bytes first; names equal that way by their own bytes (the
   // first raw difference, as both then have the same length).
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  int tie = 0;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ua = (unsigned char)Upper(a[i]), ub = (unsigned char)Upper(b[i]);
-    if (ua != ub) return ua < ub;
-    if (tie == 0 && a[i] != b[i]) tie = (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return tie < 0;
+  if (const int order = CompareUpper(a, b)) return order < 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i];
+  return false;
 }
 
 // The upper-cased name against a stored one: before it where their
 // upper-cased bytes are equal unless it holds no lower-case letter (then
 // they are the same spelling); never after it then.
 bool NameOrder::operator()(AsUpper a, std::string_view b) const {
-  size_t n = a.name.size() < b.size() ? a.name.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ua = (unsigned char)Upper(a.name[i]), ub = (unsigned char)Upper(b[i]);
-    if (ua != ub) return ua < ub;
-  }
-  if (a.name.size() != b.size()) return a.name.size() < b.size();
+  if (const int order = CompareUpper(a.name, b)) return order < 0;
   for (char c : b)
-    if (c != Upper(c)) return true;
+    if (c != ToUpper(c)) return true;
   return false;
 }
 
 bool NameOrder::operator()(std::string_view a, AsUpper b) const {
-  size_t n = a.size() < b.name.size() ? a.size() : b.name.size();
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ua = (unsigned char)Upper(a[i]), ub = (unsigned char)Upper(b.name[i]);
-    if (ua != ub) return ua < ub;
-  }
-  return a.size() < b.name.size();
+  return CompareUpper(a, b.name) < 0;
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {

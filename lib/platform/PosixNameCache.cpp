@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Core.h"
 #include "PosixInternal.h"
 
@@ -21,7 +22,7 @@ namespace platform::posix {
 
 std::string UpperKey(const std::string& s) {
   std::string k = s;
-  for (char& c : k) c = core::UpperAscii(c);
+  for (char& c : k) c = ascii::ToUpper(c);
   return k;
 }
 
