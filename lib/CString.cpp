@@ -377,6 +377,17 @@ CString CString::GetFullPath() const {
   return CString(std::string_view(platform::GetFullPath(Str())));
 }
 
+bool CString::IsPathWithin(const CString& directory) const {
+  std::string_view dir = directory.View();
+  const std::string_view path = View();
+  if (dir.empty() || path.empty()) return false;
+  // "C:\\" and "\\" end with the separator that follows every directory.
+  while (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
+  if (path.size() < dir.size() || !EqualNoCase(path.substr(0, dir.size()), dir))
+    return false;
+  return path.size() == dir.size() || path[dir.size()] == '\\';
+}
+
 void CString::Split() {
   Tokenizer& t = *tokenizer_;
   if (t.sep.empty() || t.token.empty()) return;

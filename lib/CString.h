@@ -117,6 +117,11 @@ class CString {
   CString GetExtension() const;
   void AppendPath(const CString& part);
   CString GetFullPath() const;  // empty when it fails or is 260+ chars
+  // True if this path is directory or lies below it. Both are absolute, as
+  // GetFullPath gives them; whole components are compared ignoring ASCII
+  // case, so "C:\\A\\b" lies in "c:\\a" and in "C:\\A\\", "C:\\AB" does
+  // not.
+  bool IsPathWithin(const CString& directory) const;
 
   // Tokenizer.
   CString GetFirstToken(const CString& sep);

@@ -452,6 +452,35 @@ TEST(CStringTest, AppendPath) {
   }
 }
 
+// A path lies within a directory when it is the directory or one of its
+// components continues it: whole components, ASCII case ignored, a trailing
+// separator of the directory making no difference.
+TEST(CStringTest, PathWithinDirectoryComparesWholeComponentsIgnoringCase) {
+  struct Case { const char* path; const char* dir; bool within; };
+  const Case cases[] = {
+      {"C:\\Build\\$OEM$\\textmode", "C:\\Build\\$OEM$\\textmode", true},
+      {"C:\\Build\\$OEM$\\textmode\\winnt.sif", "C:\\Build\\$OEM$\\textmode", true},
+      {"c:\\build\\$oem$\\TEXTMODE\\sub\\x", "C:\\Build\\$OEM$\\textmode", true},
+      {"C:\\Build\\$OEM$\\textmode\\", "C:\\Build\\$OEM$\\textmode", true},
+      {"C:\\Build\\$OEM$\\textmode\\x", "C:\\Build\\$OEM$\\textmode\\", true},
+      {"C:\\Build\\$OEM$\\textmode2\\x", "C:\\Build\\$OEM$\\textmode", false},
+      {"C:\\Build\\$OEM$\\textmod", "C:\\Build\\$OEM$\\textmode", false},
+      {"C:\\Build\\$OEM$\\winnt.sif", "C:\\Build\\$OEM$\\textmode", false},
+      {"D:\\Build\\$OEM$\\textmode\\x", "C:\\Build\\$OEM$\\textmode", false},
+      {"C:\\x", "C:\\", true},
+      {"\\home\\ann\\x", "\\", true},
+      {"\\home\\ann", "\\home\\ann\\", true},
+      {"\\home\\anna", "\\home\\ann\\", false},
+      // Letters beyond ASCII are compared as bytes.
+      {"C:\\\xC4\\x", "C:\\\xE4", false},
+      {"", "C:\\", false},
+      {"C:\\x", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CString(c.path).IsPathWithin(c.dir), c.within)
+        << c.path << " in " << c.dir;
+}
+
 TEST(CStringTest, Tokenizer) {
   CString s("a, b,,c");
   EXPECT_EQ(S(s.GetFirstToken(",")), "a");
