@@ -30,5 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(prowl.DriverPath.GetLength() > 0 && prowl.DriverPath.GetLength() < 260);
   if (!prowl.ScanOnly && !prowl.CombineOnly)
     FUZZ_CHECK(!prowl.TextmodePath.IsEmpty() || prowl.TextmodeOnly);
+  // A quote in the driver path is what is left of a mistyped quoted path.
+  FUZZ_CHECK(!prowl.DriverPath.Contains("\""));
+  // A combine names its file; an answer file keeps out of the directory the
+  // build deletes.
+  FUZZ_CHECK(!prowl.CombineOnly || !prowl.OutputFile.IsEmpty());
+  FUZZ_CHECK(!prowl.AnswerFile.IsPathWithin(prowl.TextmodePath));
   return 0;
 }

@@ -45,7 +45,19 @@ int CQuillet::ParseParameters(int argc, const char* const* argv) {
   }
   // Deleting the file makes no sense when only reading from it.
   if (params.IsFound("/E:") && params.IsFound("/N")) result = 1;
+  // Nor does writing the batch file over the INI file it reads. Both names
+  // are resolved against the current directory, as their opens resolve them.
+  if (result == 0 && !Variable.IsEmpty()) {
+    const CString ini = FileName.GetFullPath();
+    if (!ini.IsEmpty() && ini.IsEqualNoCase(BatchPath().GetFullPath()))
+      result = 1;
+  }
   return result;
+}
+
+CString CQuillet::BatchPath() const {
+  return BatchFile.IsEmpty() ? CString(kDefaultBatchFile)
+                             : BatchFile.GetFullPath();
 }
 
 int CQuillet::Run(int argc, const char* const* argv) {
@@ -111,8 +123,7 @@ int CQuillet::ReadError() const {
 }
 
 int CQuillet::ReadMode() {
-  CString batchPath =
-      BatchFile.IsEmpty() ? CString(kDefaultBatchFile) : BatchFile.GetFullPath();
+  const CString batchPath = BatchPath();
 
   // The "w+" stream replaces the target only when Close succeeds after every
   // write did, so a failure below never leaves a partial batch file.

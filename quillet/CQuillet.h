@@ -13,8 +13,8 @@ class CQuillet {
   // The whole run; the result is the process exit code (0, 1, 2 or 5). An
   // INI file that is there but cannot be read whole is never written over.
   int Run(int argc, const char* const* argv);
-  // 0 ready, 1 parameter error (the parse failed, or "/E:" and "/N" were
-  // both given).
+  // 0 ready, 1 parameter error (the parse failed, "/E:" and "/N" were both
+  // given, or read mode's batch file is the INI file, ignoring ASCII case).
   int ParseParameters(int argc, const char* const* argv);
 
   // The name the usage text shows for a program started as argv0: its base
@@ -44,6 +44,9 @@ class CQuillet {
   static constexpr int kFailed = 2;       // a file could not be read or written
   static constexpr int kNotFound = 5;     // read mode: no INI file
 
+  // The batch file of read mode: the default name as it is (relative to the
+  // current directory), a given one made absolute (empty if it cannot be).
+  CString BatchPath() const;
   int WriteMode();
   int ReadMode();
   // "Error reading file:  " and the INI file's name; the result kFailed.

@@ -90,6 +90,29 @@ int32_t VerboseLevelOf(CString value) {
   return level > 5 ? 5 : level;
 }
 
+// The textmode directory a driver path inside an $OEM$ directory implies:
+// "textmode" beside the first "$OEM$" (found ignoring case, the path's own
+// case kept); empty for a path outside $OEM$.
+CString DerivedTextmodePath(const CString& driverPath) {
+  const int p = driverPath.Upper().Find("$OEM$");
+  if (p < 0) return CString();
+  CString textmode = driverPath.Left(p + 5);
+  textmode.AppendPath("textmode");
+  return textmode;
+}
+
+// True if a file written at the absolute path output would destroy what the
+// run reads or keeps: a driver's DrvInfo.ini or txtsetup.oem below the
+// driver path, or anything in the textmode directory, which every build
+// deletes and makes anew.
+bool OverwritesInput(const CString& output, const CString& driverPath,
+                     const CString& textmodePath) {
+  if (output.IsPathWithin(textmodePath)) return true;
+  if (!output.IsPathWithin(driverPath)) return false;
+  const CString name = output.GetFileName();
+  return name.IsEqualNoCase("DrvInfo.ini") || name.IsEqualNoCase("txtsetup.oem");
+}
+
 }  // namespace
 
 int CProwl::ParseParameters(int argc, const char* const* argv) {
@@ -138,19 +161,18 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
   const bool answer = params.IsFound("/A:");
   if (answer && (ScanOnly || CombineOnly)) return kUsageError;
 
+  // A driver path typed as "C:\Drivers\" keeps its closing quote (the
+  // backslash escapes it), and the words after it become part of the path.
+  // No directory name holds a quote, so such a path is not found.
+  if (DriverPath.Contains("\"")) return kPathNotFound;
   DriverPath = DriverPath.GetFullPath();
   if (DriverPath.IsEmpty()) return kPathNotFound;
 
   // A combine never builds, so it derives no textmode target.
   if (!ScanOnly && !CombineOnly) {
     if (TextmodePath.IsEmpty()) {
-      int p = DriverPath.Upper().Find("$OEM$");
-      if (p >= 0) {
-        TextmodePath = DriverPath.Left(p + 5);
-        TextmodePath.AppendPath("textmode");
-      } else {
-        ScanOnly = true;
-      }
+      TextmodePath = DerivedTextmodePath(DriverPath);
+      if (TextmodePath.IsEmpty()) ScanOnly = true;
     } else {
       TextmodePath = TextmodePath.GetFullPath();
       if (TextmodePath.IsEmpty()) return kPathNotFound;
@@ -161,6 +183,17 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
     params.GetValue("/A:", AnswerFile);
     AnswerFile = AnswerFile.GetFullPath();
     if (AnswerFile.IsEmpty()) return kUsageError;
+    if (OverwritesInput(AnswerFile, DriverPath, TextmodePath))
+      return kUsageError;
+  }
+  if (CombineOnly) {
+    if (OutputFile.IsEmpty()) return kUsageError;
+    // The combined file is written where it was named, relative to the
+    // current directory; the textmode directory it must keep out of is the
+    // one a build of this tree would make.
+    if (OverwritesInput(OutputFile.GetFullPath(), DriverPath,
+                        DerivedTextmodePath(DriverPath)))
+      return kUsageError;
   }
   return 0;
 }
