@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "CString.h"
-#include "COemComputer.h"
-#include "COemConfig.h"
 #include "COemDisks.h"
 #include "COemFiles.h"
-#include "COemHardwareIds.h"
-#include "COemScsi.h"
+#include "OemKeyedLists.h"
 
 class CTxtSetup {
  public:
