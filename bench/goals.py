@@ -8,6 +8,8 @@ program run and the baseline that does comparable work on the same files:
   re-scan (every DrvInfo.ini present)          vs  find -type f | wc -l
   combine of 5,000 DrvInfo.ini files (/O:)     vs  a configparser script
   textmode build, 300 drivers x 2 variants     vs  cp -r of the copied files
+  textmode build, a driver listing its key     vs  the 30 drivers alone
+    twice and 30 drivers after it
   Quillet32 set and get on a 50 MB INI file    vs  cp of the file
 
 and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
@@ -345,6 +347,125 @@ def own_peak(kb, argv):
     return int(text[-1])
 
 
+# A driver whose [scsi] section lists its one key twice.
+REPEATED_KEY_OEM = (
+    b"[Disks]\r\nd1 = \"Repeated key disk\", \\rk.sys, \\\r\n"
+    b"[scsi]\r\nrk = \"Repeated key, first\"\r\n"
+    b"rk = \"Repeated key, second\"\r\n"
+    b"[Files.scsi.rk]\r\ndriver = d1, rk.sys, rk\r\ninf = d1, rk.inf\r\n"
+    b"[HardwareIds.scsi.rk]\r\nid = \"PCI\\VEN_2222&DEV_0001\", \"rk\"\r\n")
+
+
+def limited(argv, seconds, file_bytes, memory_bytes):
+    """Runs argv with its output thrown away, each file it writes kept below
+    file_bytes, its memory below memory_bytes and its time below seconds.
+    Returns (seconds, peak KB or None, how it ended: "" for exit code 0,
+    else the exit code or the time bound); peak memory is measured by GNU
+    time where there is one (see own_peak)."""
+    import resource
+    import signal
+
+    def limits():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_bytes, file_bytes))
+        resource.setrlimit(resource.RLIMIT_AS, (memory_bytes, memory_bytes))
+
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        timed = os.path.exists("/usr/bin/time")
+        if timed:
+            argv = ["/usr/bin/time", "-f", "%M", "-o", out.name] + argv
+        start = time.perf_counter()
+        p = subprocess.Popen(argv, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, preexec_fn=limits,
+                             start_new_session=True)
+        ended = ""
+        while True:
+            pid, status, usage = os.wait4(p.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.perf_counter() - start > seconds:
+                os.killpg(p.pid, signal.SIGKILL)
+                _, status, usage = os.wait4(p.pid, 0)
+                ended = "killed after %d s" % seconds
+                break
+            time.sleep(0.005)
+        elapsed = time.perf_counter() - start
+        text = out.read().strip().splitlines()
+    code = os.waitstatus_to_exitcode(status)
+    if not ended and code != 0:
+        ended = "exit code %d" % code
+    peak = None
+    if not ended:
+        peak = int(text[-1]) if timed and text and text[-1].isdigit() \
+            else usage.ru_maxrss
+    return elapsed, peak, ended
+
+
+def bench_repeated_key(build, scratch, runs, drivers=30):
+    """The textmode build of one driver that lists its scsi key twice and
+    drivers ordinary drivers sorted after it, beside the build of the
+    ordinary drivers alone: its set, time and memory grow with the size of
+    the drivers, not with their number."""
+    prowl = os.path.join(build, "Prowl32")
+    sets = {}
+    for repeated in (False, True):
+        oem = os.path.join(scratch, "rk%d" % repeated, "$OEM$")
+        tree = os.path.join(oem, "Drivers")
+        make_textmode_tree(tree, drivers)
+        if repeated:
+            top = os.path.join(tree, "A-repeated")  # sorted first
+            os.makedirs(top)
+            write(os.path.join(top, "txtsetup.oem"), REPEATED_KEY_OEM)
+            write(os.path.join(top, "rk.sys"), b"r" * 4096)
+            write(os.path.join(top, "rk.inf"), b"i" * 512)
+            write(os.path.join(top, "DrvInfo.ini"),
+                  b"[Driver Information]\r\nInstallation Mode = Textmode\r\n"
+                  b"Path = txtsetup.oem\r\nSupported Systems = All\r\n")
+        sets[repeated] = (oem, tree)
+
+    figures = {}
+    for repeated, (oem, tree) in sets.items():
+        times, peak, ended = [], 0, ""
+        for _ in range(runs):
+            shutil.rmtree(os.path.join(oem, "textmode"), ignore_errors=True)
+            # 60 s, files of 1 GB and 4 GB of memory are far beyond what
+            # the set needs; a build that blows up is stopped there.
+            t, kb, ended = limited([prowl, tree, "/T", "/W:0", "/V:0"], 60,
+                                   1 << 30, 4 << 30)
+            times.append(t)
+            if ended:
+                break
+            peak = max(peak, kb)
+        target = os.path.join(oem, "textmode")
+        oem_bytes = os.path.getsize(os.path.join(target, "TxtSetup.oem")) \
+            if os.path.exists(os.path.join(target, "TxtSetup.oem")) else 0
+        set_bytes = sum(os.path.getsize(os.path.join(target, f))
+                        for f in os.listdir(target)) \
+            if os.path.isdir(target) else 0
+        figures[repeated] = (statistics.median(times), peak, ended,
+                             oem_bytes, set_bytes)
+        shutil.rmtree(os.path.dirname(oem))
+    t0, peak0, _, oem0, set0 = figures[False]
+    t1, peak1, ended, oem1, set1 = figures[True]
+    label = "textmode key twice + %d drivers" % drivers
+    if ended:
+        print("  %-34s stopped after %.1f s, %s (TxtSetup.oem %d bytes)" %
+              (label, t1, ended, oem1), flush=True)
+        ROWS.append((label, "stopped at %.1f s, %s" % (t1, ended),
+                     "%d drivers alone %.3f s" % (drivers, t0),
+                     "TxtSetup.oem %d KB" % (oem1 >> 10), "",
+                     "<= 1.5x, set <= 1.1x"))
+        return
+    print("  %-34s %9.3f s   %d alone %.3f s   %.2fx; TxtSetup.oem %d / %d "
+          "bytes, set %d / %d bytes, peak %d / %d KB" %
+          (label, t1, drivers, t0, t1 / t0, oem1, oem0, set1, set0, peak1,
+           peak0), flush=True)
+    ROWS.append((label, "%.3f s" % t1, "%d drivers alone %.3f s" % (drivers, t0),
+                 "%.2fx; set %.2fx (TxtSetup.oem %d / %d bytes); peak %d / "
+                 "%d KB" % (t1 / t0, set1 / set0, oem1, oem0, peak1, peak0),
+                 "", "<= 1.5x, set <= 1.1x"))
+
+
 def bench_quillet(build, scratch, runs, megabytes):
     quillet = os.path.join(build, "Quillet32")
     ini = os.path.join(scratch, "big.ini")
@@ -391,7 +512,8 @@ def main():
     ap.add_argument("--big", action="store_true",
                     help="also Quillet32 on a 1 GB file (needs 3 GB of disk)")
     ap.add_argument("--scratch", default=None)
-    ap.add_argument("--only", choices=["scan", "textmode", "quillet"])
+    ap.add_argument("--only", choices=["scan", "textmode", "repeated",
+                                       "quillet"])
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     scratch = tempfile.mkdtemp(prefix="prowl-goals-", dir=args.scratch)
@@ -406,6 +528,8 @@ def main():
         if args.only in (None, "textmode"):
             d = bench_textmode(build, scratch, args.runs)
             doubling.append(("textmode 600 / 300 drivers", d, "<= 2.5"))
+        if args.only in (None, "textmode", "repeated"):
+            bench_repeated_key(build, scratch, args.runs)
         if args.only in (None, "quillet"):
             size, s, g = bench_quillet(build, scratch, args.runs, 50)
             mem = max(s[3], g[3]) * 1024 / size

@@ -122,16 +122,13 @@ constexpr size_t kMostInputUsed = 1 + kEntries * 39;
 
 // The most drivers a tree holds: directories and links in the driver root.
 // The textmode build rewrites and re-reads the combined TxtSetup.oem after
-// every driver, and a txtsetup.oem that gives one key to a computer and a
-// scsi component doubles its file lines with each rewrite (the file
-// records are kept by key alone), so the build's cost grows as 2 to the
-// power of the drivers after such a file: twenty took ten seconds, eight
-// still made the target half as fast on its grown corpus, four bound it
-// to sixteen times, and two to four drivers are what the interactions
-// between drivers need. An entry past the bound is left out as one past
-// the directory bound is, its bytes read all the same, so that the rest
-// of the input builds what it did.
-constexpr size_t kMostDrivers = 4;
+// every driver, so its cost grows with the drivers of a tree; eight give
+// the interactions between drivers (shared keys and services, PCI ids
+// defined twice, a driver that stops the build) room enough while the
+// target stays fast on its grown corpus. An entry past the bound is left
+// out as one past the directory bound is, its bytes read all the same, so
+// that the rest of the input builds what it did.
+constexpr size_t kMostDrivers = 8;
 
 // The runs made on one tree, chosen by the input's length plus bits 1 and 2
 // of its first byte (bit 0 says whether there is an old textmode set): by

@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "CString.h"
-#include "COemComputer.h"
-#include "COemConfig.h"
 #include "COemDisks.h"
 #include "COemFiles.h"
-#include "COemHardwareIds.h"
-#include "COemScsi.h"
+#include "OemKeyedLists.h"
 
 class CTxtSetup {
  public:
@@ -65,9 +62,11 @@ class CTxtSetup {
     size_t scsiEnd = 0;   // offset just after the last [scsi] line
     std::unordered_set<std::string> services;
     std::unordered_set<std::string> configWritten;
-    // What the last FormatScsiGroups added to the two sets, in order.
+    std::unordered_set<std::string> groups;  // keys that have their part
+    // What the last FormatScsiGroups added to the three sets, in order.
     std::vector<std::string> addedServices;
     std::vector<std::string> addedConfigWritten;
+    std::vector<std::string> addedGroups;
   };
 
   // The text Write puts in the file, with line feeds as line ends.

@@ -122,8 +122,7 @@ void CombinedTxtSetup::Learn() {
     if (files[j].FileName.IsEqualNoCase("OEMSETUP.INF")) oemSetupInf_ = true;
   }
   // Added text is only ever put into a text that writing its own read-back
-  // model gives again; some texts do not settle so (a component key given
-  // twice, unbalanced quotes).
+  // model gives again; some texts do not settle so (unbalanced quotes).
   CTxtSetup::FormatState state;
   learned_ = model_->FormatText(&state) == text_;
   if (learned_) format_ = std::move(state);
@@ -229,11 +228,13 @@ bool CombinedTxtSetup::Append() {
   // starts from the names of the old text, as the added parts did.
   const std::vector<std::string> services = format_.addedServices;
   const std::vector<std::string> config = format_.addedConfigWritten;
+  const std::vector<std::string> parts = format_.addedGroups;
   for (const std::string& name : services) format_.services.erase(name);
   for (const std::string& name : config) format_.configWritten.erase(name);
+  for (const std::string& key : parts) format_.groups.erase(key);
   if (check.FormatScsiGroups(0, 0, 0, 0, haveConfig, format_) != groups ||
       format_.addedServices != services ||
-      format_.addedConfigWritten != config)
+      format_.addedConfigWritten != config || format_.addedGroups != parts)
     return false;
 
   const std::string diskBytes = CTxtSetup::FileBytes(disks);

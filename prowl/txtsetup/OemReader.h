@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "COemComputer.h"
-#include "COemConfig.h"
 #include "COemDisks.h"
 #include "COemFiles.h"
-#include "COemHardwareIds.h"
-#include "COemScsi.h"
+#include "OemKeyedLists.h"
 
 namespace oem_reader {
 

@@ -14,10 +14,12 @@ struct CTxtSetup::WriteIndex {
   std::unordered_set<std::string> scsiKeys;
   std::unordered_set<std::string> configWritten;
   std::unordered_set<std::string> services;  // names taken for this file
+  std::unordered_set<std::string> groups;    // keys whose group is written
   bool haveConfig = false;  // the set has config records at all
-  // Where FormatScsiGroups notes what it adds to the two sets, or null.
+  // Where FormatScsiGroups notes what it adds to the three sets, or null.
   std::vector<std::string>* addedServices = nullptr;
   std::vector<std::string>* addedConfigWritten = nullptr;
+  std::vector<std::string>* addedGroups = nullptr;
 };
 
 namespace {
@@ -160,6 +162,7 @@ std::string CTxtSetup::FormatText(FormatState* state) {
   if (state != nullptr) {
     state->services = std::move(index.services);
     state->configWritten = std::move(index.configWritten);
+    state->groups = std::move(index.groups);
   }
   writeIndex_ = nullptr;
   return out;
@@ -189,14 +192,18 @@ std::string CTxtSetup::FormatScsiGroups(size_t firstScsi, size_t firstFiles,
     index.scsiKeys.insert(scsi[i].Key.Str());
   index.services = std::move(state.services);
   index.configWritten = std::move(state.configWritten);
+  index.groups = std::move(state.groups);
   state.addedServices.clear();
   state.addedConfigWritten.clear();
+  state.addedGroups.clear();
   index.addedServices = &state.addedServices;
   index.addedConfigWritten = &state.addedConfigWritten;
+  index.addedGroups = &state.addedGroups;
   for (size_t i = firstScsi; i < scsi.size(); ++i)
     FormatGroup(out, scsi[i].Key, scsi[i].Description, "scsi");
   state.services = std::move(index.services);
   state.configWritten = std::move(index.configWritten);
+  state.groups = std::move(index.groups);
   writeIndex_ = nullptr;
   return out;
 }
@@ -204,9 +211,15 @@ std::string CTxtSetup::FormatScsiGroups(size_t firstScsi, size_t firstFiles,
 // One component's part of the file: a banner with its description, its
 // files, the config sections of the services it names first and its own,
 // and its hardware ids.
+// A key has one part per file. The records are kept by key alone, so a
+// second scsi or computer record with a key already written would write
+// every record of that key again, and the file read back would hold them
+// twice: each rewrite of a combined file would double them.
 void CTxtSetup::FormatGroup(std::string& out, const CString& key,
                             const CString& description, const char* type) {
   WriteIndex& index = *writeIndex_;
+  if (!index.groups.insert(key.Str()).second) return;
+  if (index.addedGroups) index.addedGroups->push_back(key.Str());
   AddLine(out, "\n");
   AddLine(out, SeparatorLine());
   AddLine(out, kPrefix);

@@ -2,7 +2,8 @@
 // check reads a driver's whole txtsetup.oem before its variants are cut and
 // before the Adaptec ids are added; a driver's new keys are tested against
 // the combined file only, so two of its components can end up on one key,
-// and the writer then repeats that key's records in each of its groups.
+// and the writer then writes that key's records once, in the group of the
+// first of them.
 #include "textmode_fixture.h"
 
 namespace textmode_e2e {
@@ -147,9 +148,10 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
 
   // Zed's ctrl collides with AHA's and becomes ctrl2, which the set does
   // not hold yet; Zed's own ctrl2 is not tested against that and keeps its
-  // key. The file written after Zed has two ctrl2 groups, each with all
-  // three ctrl2 file lines and both id lines; Zulu's merge reads them all
-  // back, so the final file has six file lines and four id lines in each.
+  // key. The key has one group, that of "Zed Controller", with all three
+  // ctrl2 file lines and both id lines; the second ctrl2 record keeps its
+  // [scsi] line and adds no group, so Zulu's merge reads each line back
+  // once and the final file holds each once.
   const std::string zedFiles =
       "driver = d3, zed.sys, zed\ndriver = d3, zed.sys, zed\n"
       "driver = d3, zedui.dll, zedui\n";
@@ -184,13 +186,10 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
       "id3 = \"PCI\\VEN_9005&DEV_008F\", \"adpu160m\"\n"
       "id4 = \"PCI\\VEN_9005&DEV_0080\", \"adpu160m\"\n\n" +
       OemBlock("\"Zed Controller\"") + "[Files.scsi.ctrl2]\n" + zedFiles +
-      zedFiles +
       "\n\n[Config.zed]\nvalue = Parameters, Channels, REG_DWORD, 2\n"
       "\n\n[Config.zedui]\n"
-      "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + zedIds + "\n" +
-      OemBlock("\"Zed Controller (Dual Channel)\"") + "[Files.scsi.ctrl2]\n" +
-      zedFiles + zedFiles + "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + zedIds +
-      "\n" + OemBlock("\"Zulu RAID\"") +
+      "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + "\n" +
+      OemBlock("\"Zulu RAID\"") +
       "[Files.scsi.zulu]\ndriver = d4, zulu.sys, zulu\n"
       "\n\n[Config.zulu]\n"
       "\n\n[HardwareIds.scsi.zulu]\nid = \"PCI\\VEN_5A5B&DEV_0001\", \"zulu\"\n\n";
@@ -218,10 +217,11 @@ namespace {
 
 // Two HALs with the same computer key and a SCSI driver whose key equals
 // it: computer keys are renamed against computer keys only, so the set
-// ends with the scsi key mps beside the computer key mps. Both groups of
-// that key write its file records, its ids stand under .scsi each time, and
-// the SCSI driver is recorded as "Manual" because its key is a computer key
-// of the set.
+// ends with the scsi key mps beside the computer key mps. The key's records
+// (the HAL's file and the SCSI driver's file and id) are written once, in
+// the scsi group; the computer record mps keeps its [computer] line and
+// adds no group. The SCSI driver is recorded as "Manual" because its key is
+// a computer key of the set.
 TEST_F(TextmodeTest, MultiKeysScsiKeyEqualToAComputerKeyOfTheSet) {
   auto hal = [&](const std::string& name, const std::string& description,
                  const std::string& file) {
@@ -266,7 +266,6 @@ TEST_F(TextmodeTest, MultiKeysScsiKeyEqualToAComputerKeyOfTheSet) {
       OemBlock("Section:  computer") +
       "[computer]\nmps = \"MPS HAL\"\nmps2 = \"MPS HAL (ACPI)\"\n" +
       OemBlock("\"MPS SCSI\"") + "[Files.scsi.mps]\n" + files + ids + "\n" +
-      OemBlock("\"MPS HAL\"") + "[Files.computer.mps]\n" + files + ids + "\n" +
       OemBlock("\"MPS HAL (ACPI)\"") +
       "[Files.computer.mps2]\nhal = d2, halacpi.dll\n\n";
   const std::map<std::string, std::string> expected{

@@ -230,6 +230,52 @@ TEST(CombinedEquivalenceTest, PlainDriversAddToTheTextWithTheSameResults) {
   EXPECT_GT(appended, commits / 3);
 }
 
+// One driver of a plain set lists its first scsi key a second time, or also
+// gives it to a computer component. The key has one group in the file, so
+// the file reads back to what was written, and the drivers after it, when
+// plain, still add to the text; everything is what the plain sequence gives.
+TEST(CombinedEquivalenceTest, AKeyListedTwiceGivesTheSameResultsAndTheSetStillAdds) {
+  appended = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    Random r(seed + 9000);
+    std::vector<std::string> drivers;
+    for (int n = 3 + r.Below(8); n > 0; --n)
+      drivers.push_back(PlainDriverText(r, int(drivers.size())));
+    std::string& text = drivers[size_t(r.Below(int(drivers.size())))];
+    const size_t scsi = text.find("[scsi]\n") + 7;
+    const std::string key = text.substr(scsi, text.find(' ', scsi) - scsi);
+    if (seed % 4 == 0)
+      text += "[computer]\n" + key + " = \"Machine " + key + "\"\n";
+    else
+      text.insert(scsi, key + " = \"Adapter " + key + " again\"\n");
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+  }
+  // Without the repeated key's second group the drivers after it add too
+  // (about 200 of these commits add when the key's file does not settle).
+  EXPECT_GT(appended, 400);
+
+  // Four plain drivers after one that lists its key twice: each adds.
+  std::vector<std::string> drivers{
+      "[Disks]\nd1 = \"Rep\", \\rep.sys, \\\n[scsi]\nrep = \"Rep one\"\n"
+      "rep = \"Rep two\"\n[Files.scsi.rep]\ndriver = d1, rep.sys, rep\n"
+      "[HardwareIds.scsi.rep]\nid = \"PCI\\VEN_2222&DEV_00FF\", \"rep\"\n"};
+  for (int i = 1; i <= 4; ++i) {
+    const std::string n = std::to_string(i);
+    drivers.push_back("[Disks]\nd1 = \"Disk " + n + "\", \\k" + n +
+                      ".sys, \\\n[scsi]\nk" + n + " = \"Adapter " + n +
+                      "\"\n[Files.scsi.k" + n + "]\ndriver = d1, k" + n +
+                      ".sys, k" + n + "\n[HardwareIds.scsi.k" + n +
+                      "]\nid = \"PCI\\VEN_2222&DEV_000" + n + "\", \"k" + n +
+                      "\"\n");
+  }
+  appended = 0;
+  EXPECT_EQ(Build(drivers, false, 3), Build(drivers, true, 3));
+  EXPECT_EQ(appended, 4);
+}
+
 // A set whose drivers were all read before this build: an old combined file
 // is read once and then kept like one the build wrote.
 TEST(CombinedEquivalenceTest, AnOldCombinedFileIsReadAndThenKept) {

@@ -1,6 +1,8 @@
 // The six section lists: line parsing, order, first-match and all-match.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "TxtSetupTestUtil.h"
 
 using txtsetup_test::Rows;
@@ -213,4 +215,60 @@ TEST(OemList, GettersAndSetters) {
   EXPECT_EQ(key + "|" + line, "k|value = 1");
   EXPECT_FALSE(config.Get(1, key, line));
   EXPECT_TRUE(key.IsEmpty() && line.IsEmpty());
+}
+
+// [scsi] and [computer] share one list of key and description, [Config.*]
+// and [HardwareIds.*] one list of key and line; each keeps its own type and
+// its record name.
+static_assert(!std::is_same_v<COemScsi, COemComputer>);
+static_assert(!std::is_same_v<COemConfig, COemHardwareIds>);
+
+template <typename List, typename Def>
+void CheckComponentList() {
+  List list;
+  EXPECT_EQ(list.AddLine("k = first = cut"), 1);
+  EXPECT_EQ(list.Add("j", "\"J\""), 2);
+  Def* added = list.NewRecord();
+  ASSERT_NE(added, nullptr);
+  added->Key = "k";
+  added->Description = "second";
+  CString line;
+  EXPECT_TRUE(list.GetLine(1, line));
+  EXPECT_EQ(line, "j = \"J\"");
+  EXPECT_TRUE(list.Exists("k"));
+  EXPECT_FALSE(list.Exists("K"));
+  EXPECT_TRUE(list.Remove("k"));  // the first record of the key only
+  EXPECT_EQ(Rows(list), (Strings{"j|\"J\"", "k|second"}));
+  EXPECT_EQ(list.SetKey(1, "m"), 1);
+  EXPECT_FALSE(list.GetLine(2, line));
+  EXPECT_TRUE(line.IsEmpty());
+}
+
+template <typename List, typename Def>
+void CheckLineList() {
+  List list;
+  EXPECT_EQ(list.Add("k", "a = 1"), 1);
+  EXPECT_EQ(list.Add("j", "b = 2"), 2);
+  Def* added = list.NewRecord();
+  ASSERT_NE(added, nullptr);
+  added->Key = "k";
+  added->Line = "c = 3";
+  CString key, line;
+  EXPECT_TRUE(list.Get(2, key, line));
+  EXPECT_EQ(key + "|" + line, "k|c = 3");
+  EXPECT_TRUE(list.RemoveAll("K"));  // keys compare case-sensitively
+  EXPECT_EQ(list.GetCount(), 3u);
+  EXPECT_TRUE(list.RemoveAll("k"));  // every record of the key
+  EXPECT_EQ(Rows(list), Strings{"j|b = 2"});
+  EXPECT_EQ(list.SetKey(0, "m"), 0);
+  EXPECT_EQ(list.SetKey(1, "m"), -1);
+  EXPECT_TRUE(list.GetKey(0, key));
+  EXPECT_EQ(key, "m");
+}
+
+TEST(OemList, KeyedListsOfOneShapeBehaveAlike) {
+  CheckComponentList<COemScsi, COemScsi::OemScsiDef>();
+  CheckComponentList<COemComputer, COemComputer::OemComputerDef>();
+  CheckLineList<COemConfig, COemConfig::OemConfigDef>();
+  CheckLineList<COemHardwareIds, COemHardwareIds::OemHardwareIdsDef>();
 }
