@@ -125,8 +125,11 @@ int main(int argc, char** argv) {
   for (const char* p = section.data(); p < section.data() + n && *p;
        p += std::strlen(p) + 1) {
     std::string line = p;
+    // The "#" comment lines that follow the section (the heads of the
+    // component parts) may hold an "=" of a description.
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;  // a "#" comment line
+    if (eq == std::string::npos) continue;
     std::string value = line.substr(eq + 1);
     while (!value.empty() && value.front() == ' ') value.erase(0, 1);
     if (!value.empty() && value.front() == '"') {
