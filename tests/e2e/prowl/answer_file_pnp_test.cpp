@@ -14,9 +14,9 @@ namespace {
 class AnswerFilePnPTest : public ::testing::Test {
  protected:
   std::string Native(const std::string& rel) const {
-    return dir / ("$OEM$/$1/Drivers/" + rel);
+    return dir / (root + "/" + rel);
   }
-  std::string D() const { return ts::WinPath(dir / "$OEM$/$1/Drivers"); }
+  std::string D() const { return ts::WinPath(dir / root); }
   std::string TM() const { return ts::WinPath(dir / "$OEM$/textmode"); }
   std::string Sif() const { return dir / "winnt.sif"; }
   std::string SifPath() const { return ts::WinPath(Sif()); }
@@ -66,6 +66,8 @@ class AnswerFilePnPTest : public ::testing::Test {
       "[OEMBootFiles]\r\nTxtSetup.oem\r\nraid.sys\r\n";
 
   ts::TempDir dir;
+  // The driver tree, below dir.
+  std::string root = "$OEM$/$1/Drivers";
 };
 
 // The drivers of $OEM$\$1\Drivers in the build's order; the textmode set
@@ -84,6 +86,32 @@ TEST_F(AnswerFilePnPTest, PnPDriversAreListed) {
       "\"Drivers\\Modem;Drivers\\Net;Drivers\\Video\\Win2k\\x86\"\r\n" +
           kRest,
       ts::ReadFile(Sif()));
+}
+
+// The entries begin with the driver tree's path below $1, none when the
+// tree is $1 itself; the set is $OEM$'s in every case.
+TEST_F(AnswerFilePnPTest, EntriesFollowTheTreeBelowTheSystemDrive) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"$OEM$/$1", "Modem;Net;Video\\Win2k\\x86"},
+      {"$oem$/$1/Drivers/Lan",
+       "Drivers\\Lan\\Modem;Drivers\\Lan\\Net;Drivers\\Lan\\Video\\Win2k\\x86"},
+  };
+  for (const auto& [tree, value] : rows) {
+    SCOPED_TRACE(tree);
+    root = tree;
+    Tree();
+    std::filesystem::remove(Sif());
+    ts::RunResult r = Build({"/V:3"});
+    EXPECT_EQ(0, r.exitCode);
+    const std::string oem = tree.substr(0, 5);
+    EXPECT_NE(std::string::npos,
+              r.out.find("\nTextmode Path = " +
+                         ts::WinPath(dir / (oem + "/textmode")) + "\n"));
+    EXPECT_EQ(
+        "[Unattended]\r\nOemPreinstall = Yes\r\n"
+        "OemPnPDriversPath = \"" + value + "\"\r\n" + kRest,
+        ts::ReadFile(Sif()));
+  }
 }
 
 // The machine type filter leaves out what it leaves out of the build.
