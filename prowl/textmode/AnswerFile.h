@@ -24,8 +24,8 @@ namespace answer_file {
 
 // What a textmode set puts into an answer file.
 struct TextmodeEntries {
-  // Component descriptions without their outer quotes, each once (ignoring
-  // case), in the order of the [scsi] section.
+  // Component descriptions (see Description), each once (ignoring case),
+  // in the order of the [scsi] section.
   std::vector<std::string> massStorage;
   // "TxtSetup.oem", then every file of the Files sections, each once
   // (ignoring case), in order of first appearance; empty when the set has
