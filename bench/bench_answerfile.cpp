@@ -1,8 +1,9 @@
 // Answer file benchmark: one textmode driver with 4,000, 8,000 and 16,000
 // components (one driver file each), built in-process, then the /A: update
 // of an answer file that still names every component of the last build.
-// Prints the build and the update apart; the update should grow linearly
-// with the components, so its doubling ratio should stay near 2.
+// Prints the build and the update (the fastest of three) apart; the update
+// should grow linearly with the components, so its doubling ratio should
+// stay near 2.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -83,11 +84,17 @@ int main() {
     auto start = std::chrono::steady_clock::now();
     int result = prowl.BuildTextmodeDrivers();
     const double build = Seconds(start);
-    // The first update writes every line; the timed one replaces them all.
+    // The first update writes every line; each timed one replaces them all.
+    // The fastest of three is shown, as the others carry the noise of the
+    // machine.
     result |= prowl.UpdateAnswerFile();
-    start = std::chrono::steady_clock::now();
-    result |= prowl.UpdateAnswerFile();
-    const double update = Seconds(start);
+    double update = 0;
+    for (int run = 0; run < 3; ++run) {
+      start = std::chrono::steady_clock::now();
+      result |= prowl.UpdateAnswerFile();
+      const double seconds = Seconds(start);
+      if (run == 0 || seconds < update) update = seconds;
+    }
 
     std::printf("%11d %10.3f %10.3f %14.2f %10s%s\n", count, build, update,
                 1e6 * update / count,
