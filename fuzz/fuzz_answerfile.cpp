@@ -1,7 +1,8 @@
 // Fuzzes the answer file update: arbitrary bytes as the file, the last
-// byte choosing the textmode entries. Properties: the result has CR LF line
-// ends only; a second update changes nothing; the lines of sections other
-// than the three it fills in come out unchanged and in order.
+// byte choosing the textmode entries and OemPnPDriversPath. Properties: the
+// result has CR LF line ends only; a byte order mark stays in front; a
+// second update changes nothing; the lines of sections other than the three
+// it fills in come out unchanged and in order.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,7 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entries.massStorage = {"Alpha, Rev 2", "Beta = two"};
     entries.bootFiles = {"TxtSetup.oem", "alpha.sys", "beta.sys"};
   }
+  if (size > 0 && (data[size - 1] & 2))
+    entries.pnpDriversPath = "Drivers\\Net;Drivers\\Video\\Win2k";
+  else if (size > 0 && (data[size - 1] & 4))
+    entries.pnpDriversPath = "";
   std::string once = answer_file::Update(text, entries);
+  // A byte order mark stays in front, and only there.
+  const std::string_view mark = "\xEF\xBB\xBF";
+  FUZZ_CHECK(text.starts_with(mark) == once.starts_with(mark));
   for (size_t i = 0; i < once.size(); ++i)
     if (once[i] == '\n') FUZZ_CHECK(i > 0 && once[i - 1] == '\r');
   FUZZ_CHECK(once.empty() || once.back() == '\n');
@@ -79,8 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Untouched lines keep their bytes and order; the update may add an
   // empty line before a section it appends, so those are compared apart
   // from a trailing empty line.
-  std::vector<std::string> before = Untouched(Lines(text));
-  std::vector<std::string> after = Untouched(Lines(once));
+  // The mark is no part of the first line.
+  std::string_view in = text, out = once;
+  if (in.starts_with(mark)) {
+    in.remove_prefix(mark.size());
+    out.remove_prefix(mark.size());
+  }
+  std::vector<std::string> before = Untouched(Lines(in));
+  std::vector<std::string> after = Untouched(Lines(out));
   FUZZ_CHECK(after.size() >= before.size());
   for (size_t i = 0; i < before.size(); ++i) FUZZ_CHECK(after[i] == before[i]);
   for (size_t i = before.size(); i < after.size(); ++i)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Checks the user package: its contents, then examples\build.cmd run from
 # the unpacked package through cmd.exe under Wine on a copy of the sample
-# media. The WINNT.SIF it fills in is read back through the Windows INF
-# parser (setupapi) and GetPrivateProfileString by tests/windows/SifCheck.exe.
-# Also: the check refuses the answer file as it was before, a media path
-# holding "&", parentheses and "!" works, a media tree without drivers and
-# a read-only answer file give build.cmd's and Prowl32.exe's exit codes.
+# media, its drivers in $OEM$\$1\Drivers together with a scsi driver whose
+# description a service name follows and a PnP driver in a subdirectory.
+# The WINNT.SIF it fills in is read back through the Windows INF parser
+# (setupapi) and GetPrivateProfileString by tests/windows/SifCheck.exe,
+# OemPnPDriversPath included. Also: the check refuses the answer file as it
+# was before, a media path holding "&", parentheses and "!" with its drivers
+# in $OEM$\Drivers works, a media tree without drivers and a read-only
+# answer file give build.cmd's and Prowl32.exe's exit codes.
 # Usage: scripts/windows-example-test.sh PACKAGE_ZIP WIN_BUILD_DIR
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -56,8 +59,27 @@ done
 
 # --- build.cmd on the sample media ----------------------------------------------
 media=$scratch/media
-mkdir -p "$media/I386"
-cp -r "$here/../examples/sample/\$OEM\$" "$media/"
+mkdir -p "$media/I386" "$media/\$OEM\$/\$1"
+cp -r "$here/../examples/sample/\$OEM\$/Drivers" "$media/\$OEM\$/\$1/"
+drivers=$media/\$OEM\$/\$1/Drivers
+mkdir -p "$drivers/AcmeRaid" "$drivers/AcmeVideo/Win2k"
+printf '%s\r\n' \
+  '; Acme RAID controller (made up for the example test)' \
+  '[Disks]' \
+  'd1 = "Acme RAID Driver Disk", \acmeraid.sys, \' \
+  '[scsi]' \
+  'ACMERAID = "Acme RAID Controller, Model 5 (x=2) for Windows 2000", acmeraid' \
+  '[Files.scsi.ACMERAID]' \
+  'driver = d1, acmeraid.sys, acmeraid' \
+  '[HardwareIds.scsi.ACMERAID]' \
+  'id = "PCI\VEN_1D0D&DEV_0500", "acmeraid"' > "$drivers/AcmeRaid/txtsetup.oem"
+printf 'acme raid driver' > "$drivers/AcmeRaid/acmeraid.sys"
+printf '%s\r\n' \
+  '; Acme display adapter (Plug and Play, made up for the example test)' \
+  '[Version]' \
+  'Signature = "$Windows NT$"' \
+  'Class = Display' > "$drivers/AcmeVideo/Win2k/acmevid.inf"
+printf 'acme video driver' > "$drivers/AcmeVideo/Win2k/acmevid.sys"
 sif=$media/I386/WINNT.SIF
 printf '%s\r\n' \
   '; unattended answer file of the sample media' \
@@ -68,10 +90,12 @@ printf '%s\r\n' \
   '[Unattended]' \
   'UnattendMode=FullUnattended' \
   'OemPreinstall=No' \
+  'OemPnPDriversPath=Drivers\Older' \
   '' \
   '[MassStorageDrivers]' \
   '"IDE CD-ROM (ATAPI 1.2)/PCI IDE Controller" = "RETAIL"' \
   '"Driver Of An Older Build" = "OEM"' \
+  '"Acme RAID Controller, Model 5 (x=2) for Windows 2000", acmeraid" = "OEM"' \
   '' \
   '[OEMBootFiles]' \
   'older.sys' \
@@ -80,6 +104,7 @@ printf '%s\r\n' \
   'TimeZone=85' > "$sif"
 cp "$sif" "$scratch/WINNT.before"
 retail='IDE CD-ROM (ATAPI 1.2)/PCI IDE Controller'
+pnp='/pnp:Drivers\AcmeVideo\Win2k;Drivers\NetCard'
 
 run_build() {  # media [answer file]; prints the exit code
   local status=0
@@ -93,8 +118,10 @@ if [ "$status" != 0 ]; then
   fail "build.cmd exit $status"
   cat "$scratch/build.out"
 fi
-"$WINE" "$sifcheck" "$(win "$sif")" "$(win "$media/\$OEM\$/textmode")" "$retail" ||
+"$WINE" "$sifcheck" "$(win "$sif")" "$(win "$media/\$OEM\$/textmode")" "$pnp" "$retail" ||
   fail "WINNT.SIF after build.cmd"
+grep -qxF '"Acme RAID Controller, Model 5 (x=2) for Windows 2000" = "OEM"'$'\r' "$sif" ||
+  fail "WINNT.SIF lacks the OEM line of the description with a service name"
 for line in '; unattended answer file of the sample media' 'MsDosInitiated="0"' \
             'UnattendedInstall="Yes"' 'UnattendMode=FullUnattended' 'TimeZone=85'; do
   grep -qxF "$line"$'\r' "$sif" || fail "WINNT.SIF lost the line: $line"
@@ -102,7 +129,7 @@ done
 # The check is not satisfied by any file: the answer file before the build
 # fails it.
 if "$WINE" "$sifcheck" "$(win "$scratch/WINNT.before")" \
-     "$(win "$media/\$OEM\$/textmode")" "$retail" > /dev/null; then
+     "$(win "$media/\$OEM\$/textmode")" "$pnp" "$retail" > /dev/null; then
   fail "SifCheck passed the answer file as it was before the build"
 fi
 
@@ -112,7 +139,7 @@ mkdir -p "$odd/I386"
 cp -r "$here/../examples/sample/\$OEM\$" "$odd/"
 status=$(run_build "$(win "$odd")")
 [ "$status" = 0 ] || { fail "build.cmd on \"$odd\": exit $status"; cat "$scratch/build.out"; }
-"$WINE" "$sifcheck" "$(win "$odd/I386/WINNT.SIF")" "$(win "$odd/\$OEM\$/textmode")" ||
+"$WINE" "$sifcheck" "$(win "$odd/I386/WINNT.SIF")" "$(win "$odd/\$OEM\$/textmode")" /pnp: ||
   fail "WINNT.SIF made for \"$odd\""
 
 # --- failures reach the caller ----------------------------------------------------

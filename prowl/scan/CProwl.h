@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -116,6 +117,12 @@ class CProwl {
                                const CString& path);
   // Fills the answer file named by /A: in from the textmode set; 0 or 2.
   int UpdateAnswerFile();
+  // A PnP driver the textmode build looked at: its directory name and the
+  // Path value of its information file.
+  struct PnPDriver {
+    std::string name;
+    std::string path;
+  };
 
   CString DriverPath;
   CString TextmodePath;
@@ -172,6 +179,13 @@ class CProwl {
 
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;
+  // The PnP drivers that the last textmode build looked at and the machine
+  // type filter took, in its order; known once it went through its drivers
+  // (also when a driver stopped it).
+  std::vector<PnPDriver> pnpDrivers_;
+  bool pnpDriversKnown_ = false;
+  // OemPnPDriversPath for them, with its messages; unset: leave it alone.
+  std::optional<std::string> PnPDriversPath() const;
   // What the walk keeps of one level of directories, reused from
   // directory to directory and from driver to driver.
   struct WalkLevel {

@@ -2,6 +2,9 @@
 // file and the run's step that reads, updates and replaces it.
 #include "AnswerFile.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "AsciiText.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
@@ -16,11 +19,18 @@ using ascii::EqualNoCase;
 
 std::string_view Trimmed(std::string_view s) { return ascii::TrimView(s, kBlanks); }
 
-bool ContainsNoCase(const std::vector<std::string>& list, std::string_view s) {
-  for (const std::string& item : list)
-    if (EqualNoCase(item, s)) return true;
-  return false;
-}
+// Names met so far, ignoring ASCII case: a set instead of a search of the
+// list, so that a set of many components costs linear time.
+class NameSet {
+ public:
+  // True the first time name is offered.
+  bool Insert(std::string_view name) {
+    return names_.insert(ascii::UpperCopy(name)).second;
+  }
+
+ private:
+  std::unordered_set<std::string> names_;
+};
 
 // The position of the first c outside double quotes, or npos. Quotes group
 // text in answer files as in other setup files: "a = b" is one key.
@@ -71,6 +81,19 @@ std::string ValueOf(std::string_view line) {
   if (eq == std::string_view::npos) return {};
   std::string_view value = line.substr(eq + 1);
   return Unquoted(value.substr(0, FindOutsideQuotes(value, ';')));
+}
+
+// A line that names an OEM driver. A line with unbalanced quotes has no
+// "=" outside them to split at; its value is then what follows the last
+// "=". Earlier builds wrote such lines for descriptions that hold a quote
+// or are followed by a service name ("Name", svc" = "OEM"), and they must
+// go like the others.
+bool IsOemLine(std::string_view line) {
+  if (EqualNoCase(ValueOf(line), "OEM")) return true;
+  if (std::count(line.begin(), line.end(), '"') % 2 == 0) return false;
+  const size_t eq = line.rfind('=');
+  return eq != std::string_view::npos &&
+         EqualNoCase(Unquoted(line.substr(eq + 1)), "OEM");
 }
 
 // One section: its header line (none for the lines before the first
@@ -130,6 +153,14 @@ constexpr std::string_view kBootFiles = "OEMBootFiles";
 constexpr std::string_view kUnattended = "Unattended";
 constexpr std::string_view kPreinstall = "OemPreinstall";
 constexpr const char* kPreinstallLine = "OemPreinstall = Yes";
+constexpr std::string_view kPnPDriversPath = "OemPnPDriversPath";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The OemPnPDriversPath line of a value; quoted, as a bare ";" would begin
+// a comment.
+std::string PnPLine(const std::string& value) {
+  return std::string(kPnPDriversPath) + " = \"" + value + "\"";
+}
 
 // Sets OemPreinstall in the body of [Unattended]: a line that already says
 // Yes stays as it is, another value is replaced, a missing line is added.
@@ -143,22 +174,117 @@ void SetPreinstall(std::vector<std::string>& body) {
   Insert(body, {kPreinstallLine});
 }
 
+// Sets OemPnPDriversPath in the body of [Unattended] to value: the new line
+// takes the place of the first such line (any later one goes), or follows
+// the last data line; an empty value removes the lines.
+void SetPnPDriversPath(std::vector<std::string>& body,
+                       const std::string& value) {
+  auto isPnP = [](const std::string& line) {
+    return KindOf(line) == Kind::kData &&
+           EqualNoCase(KeyOf(line), kPnPDriversPath);
+  };
+  auto first = std::find_if(body.begin(), body.end(), isPnP);
+  if (first == body.end()) {
+    if (!value.empty()) Insert(body, {PnPLine(value)});
+    return;
+  }
+  const size_t at = static_cast<size_t>(first - body.begin());
+  std::erase_if(body, isPnP);
+  if (!value.empty())
+    body.insert(body.begin() + static_cast<long>(at), PnPLine(value));
+}
+
+// Splits a path into its components at "\" and "/".
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
 }  // namespace
+
+std::string Description(std::string_view value) {
+  std::string_view d = Trimmed(value.substr(0, FindOutsideQuotes(value, ',')));
+  if (!d.empty() && d.front() == '"') d.remove_prefix(1);
+  if (!d.empty() && d.back() == '"') d.remove_suffix(1);
+  return std::string(d);
+}
+
+bool IsNotText(std::string_view content) {
+  return content.find('\0') != std::string_view::npos;
+}
+
+std::optional<std::string> BelowSystemDrive(std::string_view driverPath) {
+  const std::vector<std::string_view> parts = Components(driverPath);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (!EqualNoCase(parts[i], "$OEM$") || !EqualNoCase(parts[i + 1], "$1"))
+      continue;
+    std::string below;
+    for (size_t j = i + 2; j < parts.size(); ++j) {
+      if (parts[j].empty()) continue;
+      if (!below.empty()) below += '\\';
+      below += parts[j];
+    }
+    return below;
+  }
+  return std::nullopt;
+}
+
+std::string PnPEntries::Value() const {
+  std::string value;
+  for (const std::string& entry : listed) {
+    if (!value.empty()) value += ';';
+    value += entry;
+  }
+  return value;
+}
+
+PnPEntries PnPDriverEntries(std::string_view below,
+                            const std::vector<CProwl::PnPDriver>& drivers) {
+  PnPEntries entries;
+  NameSet seen;
+  for (const CProwl::PnPDriver& driver : drivers) {
+    std::string entry;
+    for (std::string_view piece : {below, std::string_view(driver.name),
+                                   std::string_view(driver.path)}) {
+      if (piece.empty()) continue;
+      if (!entry.empty()) entry += '\\';
+      entry += piece;
+    }
+    if (!seen.Insert(entry)) continue;
+    // Setup takes each entry relative to the system drive and splits the
+    // value at ";": an entry must be a plain relative path.
+    bool listable = entry.find_first_of(";:\"") == std::string::npos &&
+                    (driver.path.empty() || (driver.path.front() != '\\' &&
+                                             driver.path.front() != '/'));
+    for (std::string_view part : Components(entry))
+      if (part == "." || part == "..") listable = false;
+    (listable ? entries.listed : entries.unlistable).push_back(entry);
+  }
+  return entries;
+}
 
 TextmodeEntries FromTxtSetup(const CTxtSetup& combined) {
   TextmodeEntries entries;
+  NameSet descriptions;
   for (const auto& scsi : combined.Scsi.Records()) {
-    std::string_view d = Trimmed(scsi.Description.View());
-    if (!d.empty() && d.front() == '"') d.remove_prefix(1);
-    if (!d.empty() && d.back() == '"') d.remove_suffix(1);
-    if (!ContainsNoCase(entries.massStorage, d))
-      entries.massStorage.emplace_back(d);
+    std::string d = Description(scsi.Description.View());
+    if (descriptions.Insert(d)) entries.massStorage.push_back(std::move(d));
   }
+  NameSet files;
   for (const auto& file : combined.Files.Records()) {
     if (file.FileName.IsEmpty()) continue;
-    if (entries.bootFiles.empty())
+    if (entries.bootFiles.empty()) {
       entries.bootFiles.emplace_back("TxtSetup.oem");
-    if (!ContainsNoCase(entries.bootFiles, file.FileName.View()))
+      files.Insert("TxtSetup.oem");
+    }
+    if (files.Insert(file.FileName.View()))
       entries.bootFiles.push_back(file.FileName.Str());
   }
   return entries;
@@ -169,13 +295,15 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
   for (const std::string& d : entries.massStorage)
     storageLines.push_back("\"" + d + "\" = \"OEM\"");
 
+  // A byte order mark belongs to the file, not to its first line.
+  const bool marked = content.starts_with(kByteOrderMark);
+  if (marked) content.remove_prefix(kByteOrderMark.size());
   std::vector<Section> sections = SplitSections(content);
   bool storageDone = false, bootDone = false, unattendedDone = false;
   for (Section& s : sections) {
     if (Named(s, kMassStorage)) {
-      RemoveData(s.body, [](const std::string& line) {
-        return EqualNoCase(ValueOf(line), "OEM");
-      });
+      RemoveData(s.body,
+                 [](const std::string& line) { return IsOemLine(line); });
       if (!storageDone) Insert(s.body, storageLines);
       storageDone = true;
     } else if (Named(s, kBootFiles)) {
@@ -184,6 +312,8 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
       bootDone = true;
     } else if (Named(s, kUnattended) && !unattendedDone) {
       SetPreinstall(s.body);
+      if (entries.pnpDriversPath)
+        SetPnPDriversPath(s.body, *entries.pnpDriversPath);
       unattendedDone = true;
     }
   }
@@ -203,12 +333,17 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
     header += ']';
     sections.push_back(Section{true, std::move(header), std::move(body)});
   };
-  if (!unattendedDone) add(kUnattended, {kPreinstallLine});
+  if (!unattendedDone) {
+    std::vector<std::string> body{kPreinstallLine};
+    if (entries.pnpDriversPath && !entries.pnpDriversPath->empty())
+      body.push_back(PnPLine(*entries.pnpDriversPath));
+    add(kUnattended, std::move(body));
+  }
   if (!storageDone && !storageLines.empty()) add(kMassStorage, storageLines);
   if (!bootDone && !entries.bootFiles.empty())
     add(kBootFiles, entries.bootFiles);
 
-  std::string out;
+  std::string out(marked ? kByteOrderMark : std::string_view());
   for (const Section& s : sections) {
     if (s.hasHeader) out += s.header + "\r\n";
     for (const std::string& line : s.body) out += line + "\r\n";
@@ -218,15 +353,60 @@ std::string Update(std::string_view content, const TextmodeEntries& entries) {
 
 }  // namespace answer_file
 
+namespace {
+
+// How many characters of OemPnPDriversPath setup reads: Windows 2000 takes
+// 256, Windows 2003 and XP 4096.
+size_t PnPLimit(int windowsVersion) {
+  return windowsVersion == 1 || windowsVersion == 3 ? 4096 : 256;
+}
+
+}  // namespace
+
+// The OemPnPDriversPath value for the PnP drivers the textmode build looked
+// at, with its warnings; unset when the line is to stay as it is: the
+// drivers are not copied to the system drive, or the build read no driver.
+std::optional<std::string> CProwl::PnPDriversPath() const {
+  if (!pnpDriversKnown_) return std::nullopt;
+  const std::optional<std::string> below =
+      answer_file::BelowSystemDrive(DriverPath.View());
+  if (!below) {
+    if (!pnpDrivers_.empty())
+      Message(
+          "PnP drivers are not below $OEM$\\$1: OemPnPDriversPath left as it "
+          "is",
+          4);
+    return std::nullopt;
+  }
+  const answer_file::PnPEntries entries =
+      answer_file::PnPDriverEntries(*below, pnpDrivers_);
+  for (const std::string& entry : entries.unlistable)
+    Message("Warning  PnP driver path cannot be listed in OemPnPDriversPath: " +
+                CString(std::string_view(entry)),
+            1);
+  std::string value = entries.Value();
+  const size_t limit = PnPLimit(WindowsVersion);
+  if (value.size() > limit)
+    Message("Warning  OemPnPDriversPath holds " +
+                CString(static_cast<int>(value.size())) + " characters; " +
+                WindowsVersionNames[WindowsVersion] + " setup reads at most " +
+                CString(static_cast<int>(limit)),
+            1);
+  return value;
+}
+
 // The run's last step when an answer file is named: read it (a missing file
-// reads as empty), update it from the combined txtsetup.oem of the set, and
-// replace it whole. Result 0, or 2 when the answer file or the combined file
-// is there but cannot be read, or the answer file cannot be written; the
-// old answer file is then left as it was.
+// reads as empty), update it from the combined txtsetup.oem of the set as it
+// was written and from the PnP drivers the build looked at, and replace it
+// whole. Result 0, or 2 when the answer file or the combined file is there
+// but cannot be read, the answer file is no 8-bit text, or it cannot be
+// written; the old answer file is then left as it was.
 int CProwl::UpdateAnswerFile() {
   constexpr int kWriteFailed = 2;
+  constexpr int kNotText = 2;
   std::string content;
-  if (CMyFileIO::FileExists(AnswerFile)) {
+  const bool exists = CMyFileIO::FileExists(AnswerFile);
+  if (exists) {
     CMyFileIO in;
     if (!in.Open(AnswerFile, "rb") || !in.ReadAll(content)) {
       ReportUnreadable(AnswerFile);
@@ -237,6 +417,12 @@ int CProwl::UpdateAnswerFile() {
     ReportUnreadable(AnswerFile);
     return kUnreadableFile;
   }
+  // A UTF-16 file would come out with a CR before every LF byte and ASCII
+  // sections after it: setup could read none of it.
+  if (answer_file::IsNotText(content)) {
+    Message("Error   Answer file is not a text file: " + AnswerFile + "\n", 1);
+    return kNotText;
+  }
   // A set whose combined file cannot be read is not known: the answer file
   // keeps the drivers it names.
   CString combinedPath = TextmodePath;
@@ -245,15 +431,21 @@ int CProwl::UpdateAnswerFile() {
     ReportUnreadable(combinedPath);
     return kUnreadableFile;
   }
-  CTxtSetup combined(combinedPath, Version, VerboseLevel);
+  // The names the file gives are the names of the set's files: no rule of
+  // the model's read may change them.
+  CTxtSetup combined(combinedPath, Version, VerboseLevel,
+                     CTxtSetup::Reading::kAsWritten);
   if (combined.ReadError) {
     ReportUnreadable(combinedPath);
     return kUnreadableFile;
   }
-  std::string updated =
-      answer_file::Update(content, answer_file::FromTxtSetup(combined));
+  answer_file::TextmodeEntries entries = answer_file::FromTxtSetup(combined);
+  entries.pnpDriversPath = PnPDriversPath();
+  std::string updated = answer_file::Update(content, entries);
 
-  Message("Updating answer file " + AnswerFile, 3);
+  Message((exists ? "Updating answer file " : "Creating answer file ") +
+              AnswerFile,
+          3);
   CMyFileIO out;
   if (!out.Open(AnswerFile, "wb+") || !out.WriteText(updated) || !out.Close()) {
     Message("Error   Unable to write file: " + AnswerFile + "\n", 1);

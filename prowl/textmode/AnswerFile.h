@@ -4,14 +4,18 @@
 // The update touches three sections and nothing else: in
 // [MassStorageDrivers] the lines whose value is "OEM" are replaced by one
 // line per scsi component of the set; [OEMBootFiles] lists TxtSetup.oem
-// and the set's files; [Unattended] gets "OemPreinstall = Yes". Every other
+// and the set's files; [Unattended] gets "OemPreinstall = Yes" and, for
+// Plug and Play drivers that setup copies to the system drive, the
+// directories of their information files in OemPnPDriversPath. Every other
 // line is kept byte for byte, only its line end becomes CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CProwl.h"
 #include "CString.h"
 
 class CTxtSetup;
@@ -20,21 +24,56 @@ namespace answer_file {
 
 // What a textmode set puts into an answer file.
 struct TextmodeEntries {
-  // Component descriptions without their outer quotes, each once (ignoring
-  // case), in the order of the [scsi] section.
+  // Component descriptions (see Description), each once (ignoring case),
+  // in the order of the [scsi] section.
   std::vector<std::string> massStorage;
   // "TxtSetup.oem", then every file of the Files sections, each once
   // (ignoring case), in order of first appearance; empty when the set has
   // no files.
   std::vector<std::string> bootFiles;
+  // The value of OemPnPDriversPath without its quotes: unset leaves the
+  // line as it is, empty removes it.
+  std::optional<std::string> pnpDriversPath;
 };
 
-// The entries of a combined txtsetup.oem model.
+// The description of a [scsi] value, as setup names the component in
+// [MassStorageDrivers]: the first field (up to the first comma outside
+// double quotes; vendor files often put a service name after it), trimmed,
+// without its leading and its trailing double quote.
+std::string Description(std::string_view value);
+
+// The entries of a combined txtsetup.oem model, read as written.
 TextmodeEntries FromTxtSetup(const CTxtSetup& combined);
 
 // The answer file content (bytes as read, any line ends) updated with
 // entries, with CR LF line ends. Sections that are missing are added at the
-// end: [Unattended] always, the two others when they receive lines.
+// end: [Unattended] always, the two others when they receive lines. A UTF-8
+// byte order mark at the start stays there, before the first line.
 std::string Update(std::string_view content, const TextmodeEntries& entries);
+
+// True if content can be no 8-bit answer file: it holds a NUL byte, as a
+// UTF-16 file does.
+bool IsNotText(std::string_view content);
+
+// The part of driverPath (absolute, Windows form) after the first "$OEM$"
+// component that a "$1" component follows (both in any ASCII case), which
+// setup copies to the system drive; unset when there is none. Empty for
+// the "$1" directory itself.
+std::optional<std::string> BelowSystemDrive(std::string_view driverPath);
+
+// The entries of OemPnPDriversPath for drivers below the part below of the
+// system drive: below, the driver name and its Path, joined by "\" without
+// empty pieces, each once (ignoring ASCII case), in the drivers' order.
+// Entries that setup cannot take (holding ";", ":" or a double quote, a "."
+// or ".." component, or from a Path that starts at a root) go to
+// unlistable instead.
+struct PnPEntries {
+  std::vector<std::string> listed;
+  std::vector<std::string> unlistable;
+  // The value: the listed entries joined by ";".
+  std::string Value() const;
+};
+PnPEntries PnPDriverEntries(std::string_view below,
+                            const std::vector<CProwl::PnPDriver>& drivers);
 
 }  // namespace answer_file

@@ -100,6 +100,8 @@ int CProwl::BuildTextmodeDrivers() { return TextmodeBuild(*this).Run(); }
 
 int TextmodeBuild::Run() {
   p_.buildResult_ = 0;
+  p_.pnpDrivers_.clear();
+  p_.pnpDriversKnown_ = false;
   PrepareDirectory();
   const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
   p_.TextmodeFound = false;
@@ -112,6 +114,7 @@ int TextmodeBuild::Run() {
     return p_.buildResult_;
   }
 
+  p_.pnpDriversKnown_ = true;
   for (const CString& name : names) {
     Driver driver;
     const Verdict verdict = ReadDriver(name, driver);
@@ -175,6 +178,9 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
       !p_.IsSystemSupported(driver.supported, driver.unsupported,
                             p_.MachineType))
     return Verdict::kSkip;
+  // The answer file lists the PnP drivers among those the build looks at.
+  if (driver.mode.IsEqualNoCase(p_.KeyWord(CProwl::kPnP)))
+    p_.pnpDrivers_.push_back({name.Str(), driver.path.Str()});
   if (!driver.mode.IsEqualNoCase(p_.KeyWord(CProwl::kTextmode)))
     return Verdict::kSkip;
 

@@ -9,9 +9,14 @@
 #include "OemReader.h"
 
 CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
-                     int verboseLevel)
+                     int verboseLevel, Reading reading)
     : FileName(fileName), Version(version), VerboseLevel(verboseLevel) {
-  Read(FileName);
+  if (reading == Reading::kNormalised) {
+    Read(FileName);
+    return;
+  }
+  ReadError = !oem_reader::ReadAllSections(FileName, Disks, Scsi, Computer,
+                                           Files, Config, HardwareIds);
 }
 
 void CTxtSetup::Read(const CString& fileName) {

@@ -18,8 +18,16 @@
 
 class CTxtSetup {
  public:
+  // How a file is taken: normalised (disks renumbered, each OEMSETUP.INF
+  // given a name of its own, the model's listing printed), or as written:
+  // the records exactly as the file holds them, without a message, as a
+  // reader of a finished set needs them (a written file gives every disk
+  // the root directory, so the OEMSETUP.INF rule would pair files of
+  // different drivers).
+  enum class Reading { kNormalised, kAsWritten };
   // Reads fileName at once; a missing file gives an empty model.
-  CTxtSetup(const CString& fileName, const CString& version, int verboseLevel);
+  CTxtSetup(const CString& fileName, const CString& version, int verboseLevel,
+            Reading reading = Reading::kNormalised);
   ~CTxtSetup() = default;
 
   // Reading (each Read* is one pass over the file; returns the list count).

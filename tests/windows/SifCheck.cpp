@@ -1,15 +1,20 @@
-// SifCheck ANSWERFILE TEXTMODEDIR [RETAILNAME...]
+// SifCheck ANSWERFILE TEXTMODEDIR [/pnp:VALUE] [RETAILNAME...]
 //
 // Reads an answer file through the Windows INF parser (setupapi) and
 // GetPrivateProfileString, as setup does, and the [SCSI] descriptions of the
 // set's TxtSetup.oem, and checks what an updated answer file must hold:
 // - every [MassStorageDrivers] line with the value OEM names a [SCSI]
-//   description of TxtSetup.oem, every such description is named, and no
-//   name comes twice;
+//   description of TxtSetup.oem (the first field of its value, without
+//   quotes: a service name may follow it), every such description is
+//   named, and no name comes twice;
 // - every RETAILNAME given is still there with the value RETAIL;
 // - [OEMBootFiles] lists TxtSetup.oem, every file it lists exists in
 //   TEXTMODEDIR, and no file comes twice;
-// - [Unattended] OemPreinstall is Yes.
+// - [Unattended] OemPreinstall is Yes;
+// - with /pnp:VALUE, [Unattended] OemPnPDriversPath reads as VALUE through
+//   both readers, and each of its ";"-separated entries is a directory of
+//   the system drive's copy (TEXTMODEDIR\..\$1) that holds an .inf file;
+//   with /pnp: alone, there is no such line.
 // Prints one line per failed check and ends with 1 when there is one.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -87,7 +92,8 @@ std::vector<std::pair<std::string, std::string>> Lines(HINF inf,
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: SifCheck ANSWERFILE TEXTMODEDIR [RETAILNAME...]\n");
+                 "usage: SifCheck ANSWERFILE TEXTMODEDIR [/pnp:VALUE] "
+                 "[RETAILNAME...]\n");
     return 2;
   }
   char full[MAX_PATH];
@@ -95,10 +101,22 @@ int main(int argc, char** argv) {
   const std::string sif = full;
   const std::string textmode = argv[2];
   const std::string txtsetup = textmode + "\\TxtSetup.oem";
+  bool checkPnP = false;
+  std::string expectedPnP;
+  std::vector<std::string> retail;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strncmp(argv[i], "/pnp:", 5) == 0) {
+      checkPnP = true;
+      expectedPnP = argv[i] + 5;
+    } else {
+      retail.push_back(argv[i]);
+    }
+  }
 
   // TxtSetup.oem begins with "#" comment lines, which text-mode setup
   // skips but the INF parser refuses; its [SCSI] section is read as an INI
-  // section, the description with its quotes taken off.
+  // section. The description is the quoted text at the start of the value,
+  // or the value up to its first comma.
   std::vector<std::string> descriptions;
   std::vector<char> section(65536);
   DWORD n = GetPrivateProfileSectionA("SCSI", section.data(),
@@ -107,13 +125,19 @@ int main(int argc, char** argv) {
   for (const char* p = section.data(); p < section.data() + n && *p;
        p += std::strlen(p) + 1) {
     std::string line = p;
+    // The "#" comment lines that follow the section (the heads of the
+    // component parts) may hold an "=" of a description.
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;  // a "#" comment line
+    if (eq == std::string::npos) continue;
     std::string value = line.substr(eq + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '"'))
-      value.erase(0, 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '"'))
-      value.pop_back();
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    if (!value.empty() && value.front() == '"') {
+      value = value.substr(1, value.find('"', 1) - 1);
+    } else {
+      value = value.substr(0, value.find(','));
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+    }
     descriptions.push_back(value);
   }
   if (descriptions.empty()) Fail(txtsetup + " has no [SCSI] descriptions");
@@ -138,9 +162,9 @@ int main(int argc, char** argv) {
   }
   for (const std::string& d : descriptions)
     if (!ContainsNoCase(oemNames, d)) Fail("[MassStorageDrivers] lacks " + d);
-  for (int i = 3; i < argc; ++i)
-    if (!ContainsNoCase(retailNames, argv[i]))
-      Fail(std::string("[MassStorageDrivers] lost the RETAIL line ") + argv[i]);
+  for (const std::string& name : retail)
+    if (!ContainsNoCase(retailNames, name))
+      Fail("[MassStorageDrivers] lost the RETAIL line " + name);
 
   std::vector<std::string> bootFiles;
   for (const auto& [key, value] : Lines(inf, "OEMBootFiles")) {
@@ -156,7 +180,47 @@ int main(int argc, char** argv) {
   }
   if (!ContainsNoCase(bootFiles, "TxtSetup.oem"))
     Fail("[OEMBootFiles] lacks TxtSetup.oem");
+
+  std::string pnpSetupapi;
+  INFCONTEXT pnpLine;
+  const bool pnpFound = SetupFindFirstLineA(inf, "Unattended",
+                                            "OemPnPDriversPath", &pnpLine) != 0;
+  if (pnpFound) pnpSetupapi = Field(pnpLine, 1);
   SetupCloseInfFile(inf);
+  if (checkPnP) {
+    char profile[8192];
+    GetPrivateProfileStringA("Unattended", "OemPnPDriversPath", "", profile,
+                             sizeof profile, sif.c_str());
+    if (expectedPnP.empty()) {
+      if (pnpFound)
+        Fail("[Unattended] has OemPnPDriversPath = " + pnpSetupapi);
+    } else if (!pnpFound) {
+      Fail("[Unattended] has no OemPnPDriversPath for setupapi");
+    } else {
+      if (pnpSetupapi != expectedPnP)
+        Fail("[Unattended] OemPnPDriversPath reads \"" + pnpSetupapi +
+             "\" through setupapi, not \"" + expectedPnP + "\"");
+      if (std::string(profile) != expectedPnP)
+        Fail(std::string("[Unattended] OemPnPDriversPath reads \"") + profile +
+             "\" through GetPrivateProfileString, not \"" + expectedPnP +
+             "\"");
+      const std::string systemDrive = textmode + "\\..\\$1\\";
+      size_t start = 0;
+      for (;;) {
+        const size_t end = expectedPnP.find(';', start);
+        const std::string entry = expectedPnP.substr(start, end - start);
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((systemDrive + entry + "\\*.inf").c_str(),
+                                     &found);
+        if (find == INVALID_HANDLE_VALUE)
+          Fail("OemPnPDriversPath entry holds no .inf file: " + entry);
+        else
+          FindClose(find);
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    }
+  }
 
   char preinstall[64];
   GetPrivateProfileStringA("Unattended", "OemPreinstall", "", preinstall,

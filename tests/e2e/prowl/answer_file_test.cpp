@@ -62,7 +62,7 @@ TEST_F(AnswerFileTest, NewFileIsCreated) {
   const std::string out = BuildOutput(r.out);
   const std::string tail = "\nTextmode drivers complete " + TM() +
                            "\n"
-                           "Updating answer file " +
+                           "Creating answer file " +
                            SifPath() + "\n" + EndLine();
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(tail, out.substr(out.size() - tail.size()));

@@ -89,6 +89,8 @@ TEST(ParseParameters, TextmodeTargetFromOemInAnyCase) {
       {"\\Build\\$oem$\\Drivers", "\\Build\\$oem$\\textmode"},
       {"\\Build\\$Oem$", "\\Build\\$Oem$\\textmode"},
       {"\\a\\x$OEM$y\\Drivers", "\\a\\x$OEM$\\textmode"},
+      // Drivers in the system drive's copy: the set is still $OEM$'s.
+      {"\\Build\\$OEM$\\$1\\Drivers", "\\Build\\$OEM$\\textmode"},
   };
   for (const auto& c : cases) {
     CProwl p;

@@ -260,3 +260,33 @@ TEST(TxtSetupRead, RenamingTwiceLeavesRenamedRecords) {
   EXPECT_EQ(Rows(m.Files),
             (Strings{"k|inf|d1|abc.inf||oemsetup.inf", "k|driver|d1|abc.sys||"}));
 }
+
+// Read as written, a file keeps its tags, its disks that no file uses and
+// its OEMSETUP.INF names, and the read prints nothing, even at the listing
+// levels.
+TEST(TxtSetupRead, AsWrittenTakesTheRecordsAsTheFileHoldsThem) {
+  TempDir dir;
+  const CString path =
+      Put(dir, "t.oem",
+          "[Disks]\nd2 = b, \\b.sys, \\\nd1 = a, \\a.sys, \\\nd3 = c, x, \\\n"
+          "[scsi]\nA = \"Alpha, Model 5\", a\n"
+          "[Files.scsi.A]\ndriver = d2, RAID.sys, raid\n"
+          "inf = d1, oemsetup.inf\n");
+  ::testing::internal::CaptureStdout();
+  CTxtSetup m(path, "", 9, CTxtSetup::Reading::kAsWritten);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(m.ReadError);
+  EXPECT_EQ(Rows(m.Disks), (Strings{"d2|b|\\b.sys|\\", "d1|a|\\a.sys|\\",
+                                    "d3|c|x|\\"}));
+  EXPECT_EQ(Rows(m.Scsi), (Strings{"A|\"Alpha, Model 5\", a"}));
+  EXPECT_EQ(Rows(m.Files), (Strings{"A|driver|d2|RAID.sys|raid|",
+                                    "A|inf|d1|oemsetup.inf||"}));
+
+  // The same file read the usual way: renumbered and renamed, and listed.
+  ::testing::internal::CaptureStdout();
+  CTxtSetup normalised(path, "", 9);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find(
+                                   "Txtsetup.oem information."));
+  EXPECT_EQ(Rows(normalised.Files), (Strings{"A|driver|d1|RAID.sys|raid|",
+                                             "A|inf|d2|RAID.inf||oemsetup.inf"}));
+}
