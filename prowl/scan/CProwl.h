@@ -172,6 +172,9 @@ class CProwl {
 
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;
+  // Set by a textmode build that stopped because the old set could not be
+  // removed: the answer file is then not updated from what is left of it.
+  bool oldSetRemains_ = false;
   // What the walk keeps of one level of directories, reused from
   // directory to directory and from driver to driver.
   struct WalkLevel {
