@@ -162,4 +162,76 @@ TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
 #endif
 }
 
+// A tree deeper than the removal holds open at once: a branch ten levels
+// down with two chains of forty levels below it, so that the walk comes
+// back to directories it had to close and goes on from them.
+struct DeepTree {
+  ts::TempDir dir;
+  std::string root = ts::WinPath(dir / "tm");
+  std::string branch = root;  // native form below
+  std::string native = dir / "tm";
+  DeepTree() {
+    for (int i = 0; i < 10; ++i) {
+      branch += "\\d";
+      native += "/d";
+    }
+    ts::WriteFile(native + "/g.txt", "g");
+    for (const char* side : {"x", "y"}) {
+      std::string chain = native + "/" + side;
+      for (int i = 0; i < 40; ++i) chain += "/d";
+      ts::WriteFile(chain + "/f.txt", "f");
+    }
+  }
+  // The lines of one chain, emptied and removed from the bottom up; with
+  // kept, its file stays and so does every directory of the chain.
+  std::string ChainLines(const char* side, bool kept = false) const {
+    std::vector<std::string> paths{branch + "\\" + side};
+    for (int i = 0; i < 40; ++i) paths.push_back(paths.back() + "\\d");
+    std::string lines = "Deleting " + paths.back() + "\\f.txt\n";
+    if (kept) return lines;
+    for (size_t i = paths.size(); i-- > 0;) lines += "Removing " + paths[i] + "\n\n";
+    return lines;
+  }
+  // The lines of the branch and the levels above it, up to the root.
+  std::string UpperLines() const {
+    std::string lines = "Deleting " + branch + "\\g.txt\n";
+    for (std::string path = branch; path.size() >= root.size();
+         path.resize(path.size() - 2))
+      lines += "Removing " + path + "\n\n";
+    return lines;
+  }
+};
+
+TEST(RemoveDirectoryTreeTest, DeepTreeIsReportedInTheSameOrderAsAShallowOne) {
+  DeepTree tree;
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(tree.root)));
+  EXPECT_EQ(tree.ChainLines("x") + tree.ChainLines("y") + tree.UpperLines(), out.Text());
+  EXPECT_FALSE(ts::Exists(tree.dir / "tm"));
+}
+
+// A read-only file at the bottom of the first chain keeps that chain and
+// the levels above it; the second chain and every other file still go, and
+// the removal fails.
+TEST(RemoveDirectoryTreeTest, ReadOnlyFileDeepDownFailsTheRemovalAndKeepsItsPath) {
+  DeepTree tree;
+  std::string kept = tree.native + "/x";
+  for (int i = 0; i < 40; ++i) kept += "/d";
+  kept += "/f.txt";
+  ASSERT_EQ(0, chmod(kept.c_str(), 0444));
+  CProwl prowl = VerboseProwl();
+  CaptureStdout out;
+  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(tree.root)));
+  EXPECT_EQ(tree.ChainLines("x", true) + tree.ChainLines("y") + "Deleting " +
+                tree.branch + "\\g.txt\n",
+            out.Text());
+  std::string rel;
+  for (int i = 0; i < 10; ++i) rel += "d/";
+  rel += "x/";
+  for (int i = 0; i < 40; ++i) rel += "d/";
+  EXPECT_EQ(std::vector<std::string>{rel + "f.txt"}, ts::ListTree(tree.dir / "tm"));
+  chmod(kept.c_str(), 0644);
+}
+
 }  // namespace
