@@ -7,11 +7,13 @@
 
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "hostile_scene.h"
 
@@ -22,11 +24,19 @@ using namespace hostile;
 constexpr long kOpenFiles = 1024;
 constexpr long kSmallStack = 1024L * 1024;
 
-// A chain of levels directories named "d" below dir (made if missing), a
-// file "f.sys" at every level that is a multiple of 500, and a read-only
-// file "ro.sys" at level readOnlyAt (0: none). Made through descriptors one
-// level at a time: the chain's paths are longer than the system resolves.
-bool MakeChain(const std::string& dir, int levels, int readOnlyAt = 0) {
+// Writes a file name holding bytes into the directory fd.
+bool WriteAt(int fd, const char* name, const std::string& bytes, mode_t mode = 0644) {
+  const int file = openat(fd, name, O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (file < 0) return false;
+  const bool written = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  return close(file) == 0 && written;
+}
+
+// A chain of levels directories named "d" below dir (made if missing); fill
+// puts the files of each level into it. Made through descriptors one level
+// at a time: the chain's paths are longer than the system resolves.
+bool MakeChain(const std::string& dir, int levels,
+               const std::function<bool(int fd, int level)>& fill) {
   ts::MakeDirs(dir);
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   for (int level = 1; fd >= 0 && level <= levels; ++level) {
@@ -34,21 +44,20 @@ bool MakeChain(const std::string& dir, int levels, int readOnlyAt = 0) {
     const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
     close(fd);
     fd = next;
-    if (fd < 0) return false;
-    for (const char* name : {"f.sys", "ro.sys"}) {
-      const bool readOnly = name[0] == 'r';
-      if (readOnly ? level != readOnlyAt : level % 500 != 0) continue;
-      const int file = openat(fd, name, O_WRONLY | O_CREAT, readOnly ? 0444 : 0644);
-      if (file < 0 || write(file, "old", 3) != 3) return false;
-      close(file);
-    }
-    if (level == levels) {
-      close(fd);
-      return true;
-    }
+    if (fd < 0 || !fill(fd, level)) break;
+    if (level == levels) return close(fd) == 0;
   }
   if (fd >= 0) close(fd);
   return false;
+}
+
+// A chain with a file "f.sys" at every level that is a multiple of 500 and
+// a read-only file "ro.sys" at level readOnlyAt (0: none).
+bool MakeChain(const std::string& dir, int levels, int readOnlyAt = 0) {
+  return MakeChain(dir, levels, [readOnlyAt](int fd, int level) {
+    return (level % 500 != 0 || WriteAt(fd, "f.sys", "old")) &&
+           (level != readOnlyAt || WriteAt(fd, "ro.sys", "old", 0444));
+  });
 }
 
 // How deep the chain below dir goes, and the levels that still hold a file
@@ -84,8 +93,14 @@ void RemoveChain(const std::string& dir) {
     ++depth;
   }
   for (; fd >= 0 && depth > 0; --depth) {
-    unlinkat(fd, "f.sys", 0);
-    unlinkat(fd, "ro.sys", 0);
+    // Every file of the level.
+    if (DIR* listing = fdopendir(dup(fd))) {
+      std::vector<std::string> files;
+      while (const dirent* e = readdir(listing))
+        if (e->d_type != DT_DIR) files.push_back(e->d_name);
+      closedir(listing);
+      for (const std::string& name : files) unlinkat(fd, name.c_str(), 0);
+    }
     const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY);
     close(fd);
     fd = up;
@@ -214,6 +229,28 @@ std::vector<HostileCase> DeepTreeTable() {
          EXPECT_FALSE(Has(r[0].out, "Textmode drivers complete")) << r[0].out;
          EXPECT_EQ(Names(s.Textmode()), Strings{"d"});
          RemoveChain(s.Textmode());
+       }});
+  // A driver whose files lie in a chain of 5,000 levels is walked on a
+  // stack of 256 KB: the walk keeps its levels in a list of its own. Its
+  // txtsetup.oem three levels down decides the driver.
+  table.push_back(
+      {"DriverWithAChainOfFiveThousandLevelsIsScannedOnASmallStack",
+       [](Scene& s) {
+         return MakeChain(s.Drivers("Deep"), 5000, [](int fd, int level) {
+           return (level != 3 && level % 1000 != 0) ||
+                  (WriteAt(fd, "TXTSETUP.OEM", kRaidOem) && WriteAt(fd, "raid.sys", "raid"));
+         });
+       },
+       One([](Scene& s) {
+         return Limited(s, {s.Win("$OEM$/Drivers"), "/S", "/V:1"}, kOpenFiles,
+                        kSanitized ? 4 * kSmallStack : kSmallStack / 4);
+       }),
+       [](Scene& s, const std::vector<Outcome>& r) {
+         EXPECT_EQ(r[0].exitCode, 0) << r[0].out;
+         const std::string info = ts::Lf(ts::ReadFile(s.Drivers("Deep/DrvInfo.ini")));
+         EXPECT_TRUE(Has(info, "\nInstallation Mode = Textmode\nPath = d\\d\\d\\TXTSETUP.OEM\n"))
+             << info;
+         RemoveChain(s.Drivers("Deep"));
        }});
   return table;
 }
