@@ -125,6 +125,20 @@ std::vector<std::string> SplitPath(std::string_view path) {
   return parts;
 }
 
+Node::~Node() {
+  std::vector<std::unique_ptr<Node>> doomed;
+  auto detach = [&doomed](Node& node) {
+    for (auto& entry : node.children) doomed.push_back(std::move(entry.second));
+    node.children.clear();
+  };
+  detach(*this);
+  while (!doomed.empty()) {
+    std::unique_ptr<Node> node = std::move(doomed.back());
+    doomed.pop_back();
+    detach(*node);
+  }
+}
+
 Tree::Tree() : root_(NewNode(NodeType::kDirectory)) {}
 
 std::unique_ptr<Node> Tree::NewNode(NodeType type) {
@@ -525,42 +539,48 @@ std::string Tree::Dump(std::string_view path,
   const Node* top = Resolve(path, false);
   if (top == nullptr) return out;
   // One path buffer for the whole walk: each entry's path is its
-  // directory's with the name put behind it.
-  struct Walker {
-    std::string& out;
-    const std::vector<std::string>& skip;
-    std::string rel;
-    void Walk(const Node& dir) {
-      const size_t at = rel.size();
-      for (const auto& [name, child] : dir.children) {
-        rel.resize(at);
-        rel += name;
-        bool skipped = false;
-        for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel);
-        if (skipped) continue;
-        out += TypeName(child->type);
-        out += ' ';
-        out += rel;
-        if (child->type == NodeType::kFile) {
-          out += child->readOnly ? " ro " : " rw ";
-          out += std::to_string(child->bytes->size());
-          out += ':';
-          out += *child->bytes;
-        }
-        if (child->type == NodeType::kLink) {
-          out += " -> ";
-          out += child->target;
-        }
-        out += '\n';
-        if (child->type == NodeType::kDirectory) {
-          rel += '/';
-          Walk(*child);
-        }
-      }
-      rel.resize(at);
+  // directory's with the name put behind it. Depth first through a list of
+  // its own: each directory's entries in order, a subdirectory's entries
+  // right after its own line.
+  if (top->type != NodeType::kDirectory) return out;
+  struct Level {
+    const Node* dir;
+    decltype(Node::children)::const_iterator next;
+    size_t at;  // the length of rel for the entries of dir
+  };
+  std::string rel;
+  std::vector<Level> levels{{top, top->children.begin(), 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.dir->children.end()) {
+      levels.pop_back();
+      continue;
     }
-  } walker{out, skip, std::string()};
-  if (top->type == NodeType::kDirectory) walker.Walk(*top);
+    const auto& [name, child] = *level.next++;
+    rel.resize(level.at);
+    rel += name;
+    bool skipped = false;
+    for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel);
+    if (skipped) continue;
+    out += TypeName(child->type);
+    out += ' ';
+    out += rel;
+    if (child->type == NodeType::kFile) {
+      out += child->readOnly ? " ro " : " rw ";
+      out += std::to_string(child->bytes->size());
+      out += ':';
+      out += *child->bytes;
+    }
+    if (child->type == NodeType::kLink) {
+      out += " -> ";
+      out += child->target;
+    }
+    out += '\n';
+    if (child->type == NodeType::kDirectory) {
+      rel += '/';
+      levels.push_back({child.get(), child->children.begin(), rel.size()});
+    }
+  }
   return out;
 }
 
