@@ -77,10 +77,17 @@ std::string LinkPath(const std::string& dir, const std::string& target) {
   return dir + "/" + target;
 }
 
+// True if node is dir or lies below it; the directories to look into are
+// kept in a list of their own, as a tree may be of any depth.
 bool Below(const Node* dir, const Node* node) {
-  if (dir == node) return true;
-  for (const auto& [name, child] : dir->children)
-    if (child->type == NodeType::kDirectory && Below(child.get(), node)) return true;
+  std::vector<const Node*> pending{dir};
+  while (!pending.empty()) {
+    const Node* at = pending.back();
+    pending.pop_back();
+    if (at == node) return true;
+    for (const auto& entry : at->children)
+      if (entry.second->type == NodeType::kDirectory) pending.push_back(entry.second.get());
+  }
   return false;
 }
 

@@ -324,12 +324,14 @@ TEST(MemoryTree, DumpTellsTreesApart) {
   EXPECT_NE(make("x", false), make("x", true));
 }
 
-// A tree of 5,000 levels is dumped and taken apart on a thread with a stack
-// of 256 KB: neither walks nested calls on the C++ stack.
+// A tree of 5,000 levels is dumped, checked for moves into itself and taken
+// apart on a thread with a stack of 256 KB: none of these walks nests calls
+// on the C++ stack.
 TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
   constexpr int kLevels = 5000;
   struct Outcome {
     std::string dump, expected;
+    bool refused = false, moved = false;
   } outcome;
   auto body = [](void* arg) -> void* {
     Outcome& o = *static_cast<Outcome*>(arg);
@@ -342,7 +344,12 @@ TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
       o.expected += "dir " + rel + "\n";
     }
     t.AddFile(path + "/f", "end");
-    o.expected += "file " + rel + "/f rw 3:end\n";
+    o.expected += "file " + rel + "/f rw 3:end\ndir e\n";
+    // A move into the tree's own bottom is refused after a look through
+    // every level; one beside it is not.
+    o.refused = !t.Rename("/d", path + "/moved");
+    t.AddDirectory("/e");
+    o.moved = t.Rename("/e", path + "/e") && t.Rename(path + "/e", "/e");
     o.dump = t.Dump("/");
     return nullptr;
   };
@@ -357,6 +364,8 @@ TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
   ASSERT_EQ(0, pthread_join(thread, nullptr));
   pthread_attr_destroy(&attr);
 #endif
+  EXPECT_TRUE(outcome.refused);
+  EXPECT_TRUE(outcome.moved);
   EXPECT_TRUE(outcome.dump == outcome.expected)
       << outcome.dump.size() << " bytes, expected " << outcome.expected.size();
 }
