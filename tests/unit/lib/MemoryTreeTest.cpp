@@ -324,11 +324,11 @@ TEST(MemoryTree, DumpTellsTreesApart) {
   EXPECT_NE(make("x", false), make("x", true));
 }
 
-// A tree of 5,000 levels is dumped, checked for moves into itself and taken
-// apart on a thread with a stack of 256 KB: none of these walks nests calls
+// A tree of 2,000 levels is dumped, checked for moves into itself and taken
+// apart on a thread with a stack of 64 KB: none of these walks nests calls
 // on the C++ stack.
 TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
-  constexpr int kLevels = 5000;
+  constexpr int kLevels = 2000;
   struct Outcome {
     std::string dump, expected;
     bool refused = false, moved = false;
@@ -358,7 +358,7 @@ TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
 #else
   pthread_attr_t attr;
   ASSERT_EQ(0, pthread_attr_init(&attr));
-  ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 256 * 1024));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 64 * 1024));
   pthread_t thread;
   ASSERT_EQ(0, pthread_create(&thread, &attr, body, &outcome));
   ASSERT_EQ(0, pthread_join(thread, nullptr));
