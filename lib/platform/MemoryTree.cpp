@@ -77,10 +77,17 @@ std::string LinkPath(const std::string& dir, const std::string& target) {
   return dir + "/" + target;
 }
 
+// True if node is dir or lies below it; the directories to look into are
+// kept in a list of their own, as a tree may be of any depth.
 bool Below(const Node* dir, const Node* node) {
-  if (dir == node) return true;
-  for (const auto& [name, child] : dir->children)
-    if (child->type == NodeType::kDirectory && Below(child.get(), node)) return true;
+  std::vector<const Node*> pending{dir};
+  while (!pending.empty()) {
+    const Node* at = pending.back();
+    pending.pop_back();
+    if (at == node) return true;
+    for (const auto& entry : at->children)
+      if (entry.second->type == NodeType::kDirectory) pending.push_back(entry.second.get());
+  }
   return false;
 }
 
@@ -123,6 +130,20 @@ std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
   for (std::string_view v : Views(path)) parts.emplace_back(v);
   return parts;
+}
+
+Node::~Node() {
+  std::vector<std::unique_ptr<Node>> doomed;
+  auto detach = [&doomed](Node& node) {
+    for (auto& entry : node.children) doomed.push_back(std::move(entry.second));
+    node.children.clear();
+  };
+  detach(*this);
+  while (!doomed.empty()) {
+    std::unique_ptr<Node> node = std::move(doomed.back());
+    doomed.pop_back();
+    detach(*node);
+  }
 }
 
 Tree::Tree() : root_(NewNode(NodeType::kDirectory)) {}
@@ -525,42 +546,48 @@ std::string Tree::Dump(std::string_view path,
   const Node* top = Resolve(path, false);
   if (top == nullptr) return out;
   // One path buffer for the whole walk: each entry's path is its
-  // directory's with the name put behind it.
-  struct Walker {
-    std::string& out;
-    const std::vector<std::string>& skip;
-    std::string rel;
-    void Walk(const Node& dir) {
-      const size_t at = rel.size();
-      for (const auto& [name, child] : dir.children) {
-        rel.resize(at);
-        rel += name;
-        bool skipped = false;
-        for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel);
-        if (skipped) continue;
-        out += TypeName(child->type);
-        out += ' ';
-        out += rel;
-        if (child->type == NodeType::kFile) {
-          out += child->readOnly ? " ro " : " rw ";
-          out += std::to_string(child->bytes->size());
-          out += ':';
-          out += *child->bytes;
-        }
-        if (child->type == NodeType::kLink) {
-          out += " -> ";
-          out += child->target;
-        }
-        out += '\n';
-        if (child->type == NodeType::kDirectory) {
-          rel += '/';
-          Walk(*child);
-        }
-      }
-      rel.resize(at);
+  // directory's with the name put behind it. Depth first through a list of
+  // its own: each directory's entries in order, a subdirectory's entries
+  // right after its own line.
+  if (top->type != NodeType::kDirectory) return out;
+  struct Level {
+    const Node* dir;
+    decltype(Node::children)::const_iterator next;
+    size_t at;  // the length of rel for the entries of dir
+  };
+  std::string rel;
+  std::vector<Level> levels{{top, top->children.begin(), 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.dir->children.end()) {
+      levels.pop_back();
+      continue;
     }
-  } walker{out, skip, std::string()};
-  if (top->type == NodeType::kDirectory) walker.Walk(*top);
+    const auto& [name, child] = *level.next++;
+    rel.resize(level.at);
+    rel += name;
+    bool skipped = false;
+    for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel);
+    if (skipped) continue;
+    out += TypeName(child->type);
+    out += ' ';
+    out += rel;
+    if (child->type == NodeType::kFile) {
+      out += child->readOnly ? " ro " : " rw ";
+      out += std::to_string(child->bytes->size());
+      out += ':';
+      out += *child->bytes;
+    }
+    if (child->type == NodeType::kLink) {
+      out += " -> ";
+      out += child->target;
+    }
+    out += '\n';
+    if (child->type == NodeType::kDirectory) {
+      rel += '/';
+      levels.push_back({child.get(), child->children.begin(), rel.size()});
+    }
+  }
   return out;
 }
 

@@ -54,6 +54,13 @@ struct Node {
   std::shared_ptr<const std::string> bytes;  // file content
   std::string target;            // link target
   std::map<std::string, std::unique_ptr<Node>, NameOrder> children;
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Takes the subtree apart through a list of its own, so that a tree of
+  // any depth goes without nested destructors on the C++ stack.
+  ~Node();
 };
 
 class Tree {

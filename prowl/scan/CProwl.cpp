@@ -276,7 +276,7 @@ int CProwl::Run(int argc, const char* const* argv) {
     }
     if (!CombineOnly && !TextmodePath.IsEmpty() && drivers) {
       take(BuildTextmodeDrivers());
-      if (!AnswerFile.IsEmpty()) take(UpdateAnswerFile());
+      if (!AnswerFile.IsEmpty() && !oldSetRemains_) take(UpdateAnswerFile());
     }
   }
 

@@ -186,6 +186,9 @@ class CProwl {
   bool pnpDriversKnown_ = false;
   // OemPnPDriversPath for them, with its messages; unset: leave it alone.
   std::optional<std::string> PnPDriversPath() const;
+  // Set by a textmode build that stopped because the old set could not be
+  // removed: the answer file is then not updated from what is left of it.
+  bool oldSetRemains_ = false;
   // What the walk keeps of one level of directories, reused from
   // directory to directory and from driver to driver.
   struct WalkLevel {
@@ -194,11 +197,21 @@ class CProwl {
     std::string list;                     // a field list, joined
     std::vector<CString> sorted;          // a list sorted by SortFields
     std::vector<std::string_view> pieces;  // the pieces of a list
+    size_t next = 0;        // the next subdirectory piece to walk
+    size_t pathLength = 0;  // path_ is the level's directory up to here
   };
-  // Walks the directory path_ from its entries, at depth levels_[depth].
+  // Walks the directory path_ from its entries, at depth levels_[depth],
+  // and everything below it.
   void WalkListed(const std::vector<platform::Entry>& entries, size_t depth,
                   CDInfo& info);
   void WalkDirectory(size_t depth, CDInfo& info);
+  // Lists the directory path_ into levels_[depth]; false when the walk of
+  // this driver has been there already.
+  bool ListLevel(size_t depth);
+  // Examines the files of the listed directory path_ and readies its
+  // subdirectories, sorted, in levels_[depth].
+  void StartLevel(const std::vector<platform::Entry>& entries, size_t depth,
+                  CDInfo& info);
   // ExamineFile on the file piece of the directory path_, unless the piece
   // alone shows that nothing would come of it.
   void ExamineListedFile(std::string_view piece, CDInfo& info);

@@ -199,11 +199,13 @@ void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
 }
 
 void CProwl::WalkDirectory(size_t depth, CDInfo& info) {
+  if (ListLevel(depth)) WalkListed(levels_[depth].entries, depth, info);
+}
+
+bool CProwl::ListLevel(size_t depth) {
   // Each directory is examined once per driver: one reached again through
   // a link (a loop, or a second way to the same place) is passed over, so
   // the walk never takes more steps than there are directories.
-  // One listing gives the directory's identity, the files, examined in
-  // enumeration order, and the subdirectories, walked sorted.
   while (levels_.size() <= depth) levels_.emplace_back();
   WalkLevel& level = levels_[depth];
   if (path_.empty() ||
@@ -211,13 +213,13 @@ void CProwl::WalkDirectory(size_t depth, CDInfo& info) {
     level.entries.clear();
     level.identity.clear();
   }
-  if (!level.identity.empty() && !walked_.insert(level.identity).second)
-    return;
-  WalkListed(level.entries, depth, info);
+  return level.identity.empty() || walked_.insert(level.identity).second;
 }
 
-void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
+void CProwl::StartLevel(const std::vector<platform::Entry>& entries,
                         size_t depth, CDInfo& info) {
+  // One listing gives the directory's identity, the files, examined in
+  // enumeration order, and the subdirectories, walked sorted.
   // The level's buffers stay where they are while deeper levels are added.
   while (levels_.size() <= depth) levels_.emplace_back();
   WalkLevel& level = levels_[depth];
@@ -235,14 +237,34 @@ void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
     for (const CString& piece : level.sorted)
       level.pieces.push_back(piece.View());
   }
-  const size_t length = path_.size();
-  for (std::string_view piece : level.pieces) {
+  level.next = 0;
+  level.pathLength = path_.size();
+}
+
+void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
+                        size_t depth, CDInfo& info) {
+  // Depth first through the levels of its own list, not the C++ stack: a
+  // directory's files, then each of its subdirectories in sorted order,
+  // each walked whole before the next.
+  StartLevel(entries, depth, info);
+  for (size_t at = depth;;) {
+    WalkLevel& level = levels_[at];
+    if (level.next == level.pieces.size()) {
+      if (at == depth) return;
+      path_.resize(levels_[--at].pathLength);
+      continue;
+    }
+    const std::string_view piece = level.pieces[level.next++];
     // A piece of a listed name that is no name of its own ("..", "" from
     // "..,x" or ",x") would lead out of the directory or back into it.
     if (!IsDriverName(piece)) continue;
     AppendPiece(path_, piece);
-    WalkDirectory(depth + 1, info);
-    path_.resize(length);
+    if (!ListLevel(at + 1)) {
+      path_.resize(level.pathLength);
+      continue;
+    }
+    ++at;
+    StartLevel(levels_[at].entries, at, info);
   }
 }
 

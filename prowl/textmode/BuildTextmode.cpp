@@ -27,6 +27,8 @@ CString Joined(const CString& dir, const CString& name) {
 // The result of a build stopped by a driver information file that gives
 // both systems lists.
 constexpr int kBothSystemsLists = 2;
+// The result of a build stopped by an old set that could not be removed.
+constexpr int kUnremovedDirectory = 2;
 
 // The files of the set beside the driver files.
 constexpr const char* kInfoName = "DrvInfo.ini";
@@ -58,7 +60,7 @@ class TextmodeBuild {
   };
   enum class Verdict { kSkip, kTake, kStop };
 
-  void PrepareDirectory();
+  bool PrepareDirectory();
   Verdict ReadDriver(const CString& name, Driver& driver);
   void Process(const Driver& driver);
   bool IsDefinedInSet(const CTxtSetup& model, const CString& txtsetupPath);
@@ -102,7 +104,8 @@ int TextmodeBuild::Run() {
   p_.buildResult_ = 0;
   p_.pnpDrivers_.clear();
   p_.pnpDriversKnown_ = false;
-  PrepareDirectory();
+  p_.oldSetRemains_ = false;
+  if (!PrepareDirectory()) return p_.buildResult_;
   const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
   p_.TextmodeFound = false;
   textmodeInfo_ = std::make_unique<CIniFile>(infoPath_);
@@ -125,17 +128,24 @@ int TextmodeBuild::Run() {
   return p_.buildResult_;
 }
 
-// The set is always rebuilt from an empty directory.
-void TextmodeBuild::PrepareDirectory() {
+// The set is always rebuilt from an empty directory: one whose old set
+// could not be removed whole stops the build (false), so that no new set is
+// written among what is left of the old one.
+bool TextmodeBuild::PrepareDirectory() {
   const CString& target = p_.TextmodePath;
   if (platform::IsDirectory(target.Str())) {
     p_.Message("\nRemoving directory " + target, 5);
-    if (!p_.RemoveDirectoryTree(target))
-      p_.Message("\nUnable to remove directory " + target, 5);
+    if (!p_.RemoveDirectoryTree(target)) {
+      p_.Message("Error   Unable to remove directory: " + target + "\n", 1);
+      p_.buildResult_ = kUnremovedDirectory;
+      p_.oldSetRemains_ = true;
+      return false;
+    }
   }
   p_.Message("\nMaking directory " + target, 5);
   if (platform::CreateDirectory(target.Str())) directory_.MadeEmpty();
   if (p_.VerboseLevel < 3) p_.Message("", 2);
+  return true;
 }
 
 // Reads the driver's information file and decides whether the driver goes

@@ -1,4 +1,5 @@
 // CProwl::RemoveDirectoryTree: deletes a directory with everything below it.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,27 @@ CString Joined(const CString& dir, const std::string& name) {
   return path;
 }
 
+// How many directories below the top one a removal holds open at once. A
+// tree of any depth is removed within it, so the process keeps its other
+// descriptors; a deeper level whose directory was closed is opened again
+// by its names from the deepest one still open.
+constexpr size_t kOpenDirectories = 32;
+
+// One level of the removal's work list: a directory being emptied.
+struct RemovalLevel {
+  // Its name in the level above ("" for the top), the length of its path
+  // (the path of every level begins with the path of the level above), and
+  // its directory while open (the top one is the caller's, always open).
+  std::string name;
+  size_t pathLength = 0;
+  std::unique_ptr<platform::Directory> open;
+  std::vector<platform::Entry> entries;
+  // The next entry the subdirectory pass looks at; entered: the walk is
+  // inside the subdirectory entries[next].
+  size_t next = 0;
+  bool entered = false;
+};
+
 }  // namespace
 
 // Every entry is removed by its own name inside the directory that was
@@ -20,38 +42,121 @@ CString Joined(const CString& dir, const std::string& name) {
 // commas, "..", or (POSIX) a backslash is that entry itself, and a
 // directory that is a link, or became one after the listing, is never
 // entered; the link itself is removed.
+//
+// The walk keeps its levels in a list of its own, not on the C++ stack, and
+// at most kOpenDirectories of them open. A level that was closed is opened
+// again by its names, each through OpenChild from the level above, which
+// again checks that it is a real directory: a directory swapped meanwhile
+// is never left for what a link names. A level that cannot be opened again
+// (descriptors ran out, or it is gone) is given up with everything below
+// it; what stays keeps the top directory, so the removal fails.
 void CProwl::RemoveDirectoryContents(platform::Directory& directory,
                                      const CString& path) {
-  std::vector<platform::Entry> entries;
-  if (!directory.List(entries)) return;
+  std::vector<RemovalLevel> levels(1);
+  if (!directory.List(levels[0].entries)) return;
+  // The path of the deepest level.
+  std::string walkPath(path.View());
+  levels[0].pathLength = walkPath.size();
+  size_t openCount = 0;
 
-  // Depth first: the subdirectories, in listing order, each reported once
-  // it is gone.
-  for (const platform::Entry& entry : entries) {
-    if (entry.type != platform::EntryType::kDirectory) continue;
-    const CString child = Joined(path, entry.name);
-    bool removed = false;
-    if (entry.link) {
-      removed = directory.DeleteChild(entry.name);
-    } else if (directory.RemoveChild(entry.name)) {
-      removed = true;
-    } else if (std::unique_ptr<platform::Directory> sub =
-                   directory.OpenChild(entry.name)) {
-      RemoveDirectoryContents(*sub, child);
-      sub.reset();
-      removed = directory.RemoveChild(entry.name);
-    } else {
-      // Swapped for a link (or a file) since the listing: only the entry
-      // itself goes.
-      removed = directory.DeleteChild(entry.name);
+  auto at = [&directory, &levels](size_t depth) -> platform::Directory* {
+    return depth == 0 ? &directory : levels[depth].open.get();
+  };
+  // Counts a level just opened; over the bound, the shallowest open level
+  // but the top one closes: it is the last to be needed again.
+  auto opened = [&levels, &openCount] {
+    if (++openCount <= kOpenDirectories) return;
+    size_t shallow = 1;
+    while (!levels[shallow].open) ++shallow;
+    levels[shallow].open.reset();
+    --openCount;
+  };
+  // Opens the levels from the deepest open one down to depth; the first
+  // level that cannot be opened, or 0 when depth is open now.
+  auto reach = [&](size_t depth) -> size_t {
+    size_t from = depth;
+    while (at(from) == nullptr) --from;
+    for (size_t d = from + 1; d <= depth; ++d) {
+      levels[d].open = at(d - 1)->OpenChild(levels[d].name);
+      if (!levels[d].open) return d;
+      opened();
     }
-    if (removed) Message("Removing " + child + "\n", 5);
-  }
-  // Then the files: plain files, links to files and special files alike.
-  for (const platform::Entry& entry : entries) {
-    if (entry.type == platform::EntryType::kDirectory) continue;
-    Message("Deleting " + Joined(path, entry.name), 5);
-    directory.DeleteChild(entry.name);
+    return 0;
+  };
+  auto leave = [&] {
+    if (levels.back().open) --openCount;
+    levels.pop_back();
+    if (!levels.empty()) walkPath.resize(levels.back().pathLength);
+  };
+  auto shown = [&walkPath](const std::string& name) {
+    return Joined(CString(std::string_view(walkPath)), name);
+  };
+
+  while (!levels.empty()) {
+    const size_t depth = levels.size() - 1;
+    if (const size_t lost = reach(depth)) {
+      // Given up with the levels below it; the level above goes on with
+      // its next entry.
+      while (levels.size() > lost) leave();
+      levels.back().entered = false;
+      ++levels.back().next;
+      continue;
+    }
+    RemovalLevel& level = levels.back();
+    platform::Directory& self = *at(depth);
+
+    if (level.entered) {
+      // Back from the subdirectory entries[next], emptied as far as it
+      // went: it goes if it is empty now.
+      level.entered = false;
+      const platform::Entry& entry = level.entries[level.next++];
+      if (self.RemoveChild(entry.name))
+        Message("Removing " + shown(entry.name) + "\n", 5);
+      continue;
+    }
+
+    // Depth first: the subdirectories, in listing order, each reported once
+    // it is gone.
+    std::unique_ptr<platform::Directory> sub;
+    for (; level.next < level.entries.size(); ++level.next) {
+      const platform::Entry& entry = level.entries[level.next];
+      if (entry.type != platform::EntryType::kDirectory) continue;
+      bool removed = false;
+      if (entry.link) {
+        removed = self.DeleteChild(entry.name);
+      } else if (self.RemoveChild(entry.name)) {
+        removed = true;
+      } else if ((sub = self.OpenChild(entry.name))) {
+        break;
+      } else {
+        // Swapped for a link (or a file) since the listing: only the entry
+        // itself goes. A directory that cannot be opened stays.
+        removed = self.DeleteChild(entry.name);
+      }
+      if (removed) Message("Removing " + shown(entry.name) + "\n", 5);
+    }
+    if (sub) {
+      RemovalLevel below;
+      below.name = level.entries[level.next].name;
+      walkPath.assign(shown(below.name).View());
+      below.pathLength = walkPath.size();
+      sub->List(below.entries);
+      below.open = std::move(sub);
+      level.entered = true;
+      levels.push_back(std::move(below));
+      opened();
+      continue;
+    }
+
+    // Then the files: plain files, links to files and special files alike.
+    for (const platform::Entry& entry : level.entries) {
+      if (entry.type == platform::EntryType::kDirectory) continue;
+      Message("Deleting " + shown(entry.name), 5);
+      self.DeleteChild(entry.name);
+    }
+    // Closed before the level above removes it: Windows keeps an open
+    // directory.
+    leave();
   }
 }
 

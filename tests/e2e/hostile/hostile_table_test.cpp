@@ -122,6 +122,7 @@ std::vector<HostileCase> Table() {
            runs.push_back(Prowl(s, {s.Win("$OEM$/Drivers"), "/T", "/V:0"}));
            kill(swapper, SIGKILL);
            waitpid(swapper, nullptr, 0);
+           runs.back().out += ts::Exists(s.Textmode("TxtSetup.oem")) ? "<set>" : "";
            // A link the swapper made after the run is not the program's;
            // the next round must not write through it.
            if (fs::is_symlink(sub)) fs::remove(sub);
@@ -141,7 +142,11 @@ std::vector<HostileCase> Table() {
        [](Scene&, const std::vector<Outcome>& runs) {
          int midway = 0;
          for (const Outcome& r : runs) {
-           EXPECT_EQ(r.exitCode, 0);
+           // What the swap put in the way (the link and the moved directory)
+           // keeps the old set's directory: then the build stops with 2 and
+           // writes no set.
+           EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.exitCode;
+           EXPECT_EQ(Has(r.out, "<set>"), r.exitCode == 0) << r.out;
            midway += Has(r.out, "<midway>");
          }
          // The race was run, not missed: at least one swap came while the
@@ -337,7 +342,9 @@ std::vector<HostileCase> Table() {
       {"UnreadableInformationFileOfAnOldSet",
        [](Scene& s) {
          // A read-only file keeps the old set's directory and its
-         // information file; a read fault makes that file unreadable.
+         // information file; a read fault would make that file unreadable,
+         // but the build stops at the old set that stays, before it reads
+         // anything of it.
          RaidDriver(s);
          ts::WriteFile(s.Textmode("DrvInfo.ini"), "[Main]\r\nDrivers = Old\r\n");
          ts::WriteFile(s.Textmode("old.sys"), "old");
@@ -349,10 +356,11 @@ std::vector<HostileCase> Table() {
          const Strings args{s.Win("$OEM$/Drivers"), "/T", "/V:1"};
          const long n = CountOf(PROWL32FAULT_EXE, s, args, "read=", [] {});
          std::vector<Outcome> runs;
-         for (long i = 1; i <= n; ++i) {
-           Outcome r = WithFault(PROWL32FAULT_EXE, s, args, "read:" + std::to_string(i));
-           if (!Has(r.out, "Unable to read file: " + s.Win("$OEM$/textmode") + "\\DrvInfo.ini"))
-             continue;
+         // Run 0 without a fault, then one run for each read.
+         for (long i = 0; i <= n; ++i) {
+           Outcome r = i == 0 ? fault_runner::Run(Request(PROWL32FAULT_EXE, args, s))
+                              : WithFault(PROWL32FAULT_EXE, s, args,
+                                          "read:" + std::to_string(i));
            r.out += "<set>";
            for (const std::string& name : Names(s.Textmode())) r.out += name + ",";
            runs.push_back(r);
@@ -363,6 +371,10 @@ std::vector<HostileCase> Table() {
          ASSERT_FALSE(runs.empty());
          for (const Outcome& r : runs) {
            EXPECT_EQ(r.exitCode, 2);
+           EXPECT_TRUE(Has(r.out, "Error   Unable to remove directory: " +
+                                      s.Win("$OEM$/textmode") + "\n\n"))
+               << r.out;
+           EXPECT_FALSE(Has(r.out, "Unable to read file")) << r.out;
            // No driver was taken into the set: it is as the removal left it.
            EXPECT_TRUE(Has(r.out, "<set>DrvInfo.ini,old.sys,")) << r.out;
          }

@@ -172,9 +172,9 @@ TEST_F(TextmodeTest, EdgeTimeRuleAgainstACopyOfTheSameBuild) {
                       "catalog = d2, shared.dat\n"));
 }
 
-// A read-only file keeps the old set from being removed. The build goes on
-// in the old directory, and the old combined file that survived takes part
-// in the PCI check: the only driver is cancelled by it.
+// A read-only file keeps the old set from being removed. The build stops
+// there with result 2: no set is written among what is left of the old
+// one, and the driver is not even read.
 TEST_F(TextmodeTest, EdgeOldSetThatCannotBeRemoved) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs POSIX file modes";
@@ -193,26 +193,25 @@ TEST_F(TextmodeTest, EdgeOldSetThatCannotBeRemoved) {
                 "[HardwareIds.scsi.ak]\nid = \"PCI\\VEN_1234&DEV_0001\", \"alpha\"\n"));
   Bytes("Alpha/alpha.sys", "a");
 
-  ts::RunResult r = Build({"/V:5"});
+  for (const char* verbose : {"/V:5", "/V:3"}) {
+    SCOPED_TRACE(verbose);
+    ts::WriteFile(tm + "/DrvInfo.ini", "[Main]\r\nDrivers = Old\r\n");
+    ts::WriteFile(tm + "/stale.sys", "stale");
+    ts::RunResult r = Build({verbose});
+    EXPECT_EQ(2, r.exitCode);
+    const std::string removal =
+        "\nRemoving directory " + TM() + "\n"
+        "Deleting " + TM("DrvInfo.ini") + "\n"
+        "Deleting " + TM("stale.sys") + "\n"
+        "Deleting " + TM("TxtSetup.oem") + "\n";
+    EXPECT_EQ((verbose[3] == '5' ? removal : "") +
+                  "Error   Unable to remove directory: " + TM() + "\n\n" + EndLine(),
+              BuildOutput(r.out));
+    EXPECT_EQ("", r.err);
+    const std::map<std::string, std::string> expected{{"TxtSetup.oem", oldOem}};
+    EXPECT_EQ(expected, Target());
+  }
   chmod((tm + "/TxtSetup.oem").c_str(), 0644);
-  EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("\nRemoving directory " + TM() + "\n"
-            "Deleting " + TM("DrvInfo.ini") + "\n"
-            "Deleting " + TM("stale.sys") + "\n"
-            "Deleting " + TM("TxtSetup.oem") + "\n"
-            "\nUnable to remove directory " + TM() + "\n"
-            "\nMaking directory " + TM() + "\n"
-            "\nBuilding textmode drivers " + TM() + "\n" +
-                Processing(D("Alpha\\txtsetup.oem")) +
-                "Warning  A PCI VendorID/DeviceID is already defined by another "
-                "driver.\nCancelled processing of " + D("Alpha\\txtsetup.oem") +
-                "\n\nTextmode drivers complete " + TM() + "\n" + EndLine(),
-            BuildOutput(r.out));
-  const std::map<std::string, std::string> expected{
-      {"DrvInfo.ini", ts::Crlf("[Main]\nDrivers =\n")},
-      {"TxtSetup.oem", oldOem},
-  };
-  EXPECT_EQ(expected, Target());
 #endif
 }
 

@@ -177,6 +177,11 @@ class TextmodeFaults : public TextmodeTest {
     return kBanner + "\nBuilding textmode drivers " + TM() + "\n" + errorLine +
            "\n\n" + kEndLine;
   }
+  // What a level-1 build prints when what is left of the old set cannot be
+  // removed: it stops before it takes any driver.
+  std::string StoppedBuild() const {
+    return kBanner + "Error   Unable to remove directory: " + TM() + "\n\n" + kEndLine;
+  }
   std::map<std::string, std::string> Drivers() const {
     return Snapshot(dir / "$OEM$/Drivers");
   }
@@ -200,9 +205,9 @@ TEST_F(TextmodeFaults, CopyOntoReadOnlyOrDirectoryTargetKeepsIt) {
     fs::remove_all(dir / "$OEM$");
     Driver("Raid", "raidx", "1000", 1);
     Bytes("Raid/raidx.sys", textmode_e2e::Versioned("new", "5.2.3790.1"));
-    // A file of the old set that cannot be removed keeps the old set alive:
-    // the read-only target itself, or a read-only file inside a directory
-    // that stands where the target should go.
+    // A file of the old set that cannot be removed keeps the old set alive
+    // and stops the build: the read-only target itself, or a read-only file
+    // inside a directory that stands where the target should go.
     if (directory) {
       ts::WriteFile(TmNative("raidx.sys/keep"), "keep");
       ReadOnly(TmNative("raidx.sys/keep"));
@@ -213,10 +218,8 @@ TEST_F(TextmodeFaults, CopyOntoReadOnlyOrDirectoryTargetKeepsIt) {
     auto old = Snapshot(TmNative());
     auto r = BuildLimited(0);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, FailedBuild("Error   Unable to copy file: " + D("Raid\\raidx.sys")));
-    auto after = Snapshot(TmNative());
-    for (const auto& [rel, what] : old) EXPECT_EQ(after[rel], what) << rel;
-    EXPECT_EQ(Names(TmNative()), (Strings{"DrvInfo.ini", "TxtSetup.oem", "raidx.sys"}));
+    EXPECT_EQ(r.out, StoppedBuild());
+    EXPECT_EQ(Snapshot(TmNative()), old);
   }
 }
 
@@ -232,12 +235,14 @@ TEST_F(TextmodeFaults, TemporaryTxtSetupThatCannotBeWritten) {
     }
     auto r = BuildLimited(variant == 0 ? 8 * 1024 : 0);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, FailedBuild("Error   Unable to write file: " + TM("TxtSetup.$$$")));
     // Not merged and not recorded: no combined file, no information file.
+    // A directory of the old set in the way stops the build before it.
     if (variant == 0) {
+      EXPECT_EQ(r.out, FailedBuild("Error   Unable to write file: " + TM("TxtSetup.$$$")));
       EXPECT_EQ(Names(TmNative()), Strings{"raidx.sys"});
     } else {
-      EXPECT_EQ(Names(TmNative()), (Strings{"TxtSetup.$$$", "raidx.sys"}));
+      EXPECT_EQ(r.out, StoppedBuild());
+      EXPECT_EQ(Names(TmNative()), (Strings{"TxtSetup.$$$"}));
       EXPECT_EQ(Names(TmNative("TxtSetup.$$$")), Strings{"keep"});
     }
   }
@@ -280,14 +285,16 @@ TEST_F(TextmodeFaults, ReadOnlyOrDirectoryCombinedTxtSetup) {
     }
     auto before = Snapshot(TmNative("TxtSetup.oem"));
     auto r = BuildLimited(0);
+    // What cannot be removed stops the build: the set is not rebuilt
+    // around it.
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, FailedBuild("Error   Unable to write file: " + TM("TxtSetup.oem")));
+    EXPECT_EQ(r.out, StoppedBuild());
     if (directory) {
       EXPECT_EQ(Snapshot(TmNative("TxtSetup.oem")), before);
     } else {
       EXPECT_EQ(ts::ReadFile(TmNative("TxtSetup.oem")), old);
     }
-    EXPECT_EQ(Names(TmNative()), (Strings{"TxtSetup.oem", "raidx.sys"}));
+    EXPECT_EQ(Names(TmNative()), (Strings{"TxtSetup.oem"}));
   }
 }
 
@@ -307,11 +314,13 @@ TEST_F(TextmodeFaults, TextmodeInformationFileThatCannotBeSaved) {
     }
     auto r = BuildLimited(variant == 0 ? 8 * 1024 : 0);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, FailedBuild("Error   Unable to write file: " + TM("DrvInfo.ini")));
+    // An old information file that cannot be removed stops the build.
     if (variant == 0) {
+      EXPECT_EQ(r.out, FailedBuild("Error   Unable to write file: " + TM("DrvInfo.ini")));
       EXPECT_EQ(Names(TmNative()), (Strings{"TxtSetup.oem", "raidx.sys"}));
     } else {
-      EXPECT_EQ(Names(TmNative()), (Strings{"DrvInfo.ini", "TxtSetup.oem", "raidx.sys"}));
+      EXPECT_EQ(r.out, StoppedBuild());
+      EXPECT_EQ(Names(TmNative()), (Strings{"DrvInfo.ini"}));
     }
     if (variant == 1) {
       EXPECT_EQ(ts::ReadFile(TmNative("DrvInfo.ini")), old);
@@ -325,19 +334,16 @@ TEST_F(TextmodeFaults, TextmodeInformationFileThatCannotBeSaved) {
 // A build that already failed on a copy still saves what it recorded; when
 // that save fails too, both errors are reported.
 TEST_F(TextmodeFaults, FailedBuildReportsAnInformationFileThatCannotBeSaved) {
-  Driver("Raid", "raidx", "1000", 1);
-  // Read-only files inside directories that stand where the driver file and
-  // the information file should go keep the old set from being removed.
-  ts::WriteFile(TmNative("raidx.sys/keep"), "keep");
-  ReadOnly(TmNative("raidx.sys/keep"));
-  ts::WriteFile(TmNative("DrvInfo.ini/keep"), "keep");
-  ReadOnly(TmNative("DrvInfo.ini/keep"));
-  auto r = BuildLimited(0);
+  // Under an 8 KB limit on every file written, the 64 KB driver file is not
+  // copied and the information file, with its 20 KB locale list, is not
+  // saved; the combined file fits.
+  Driver("Raid", "raidx", "1000", 1, std::string(20000, 'L'));
+  Bytes("Raid/raidx.sys", std::string(64 * 1024, 'x'));
+  auto r = BuildLimited(8 * 1024);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, FailedBuild("Error   Unable to copy file: " + D("Raid\\raidx.sys") +
                                "\n\nError   Unable to write file: " + TM("DrvInfo.ini")));
-  EXPECT_EQ(Names(TmNative("DrvInfo.ini")), Strings{"keep"});
-  EXPECT_EQ(Names(TmNative("raidx.sys")), Strings{"keep"});
+  EXPECT_EQ(Names(TmNative()), Strings{"TxtSetup.oem"});
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // RunLimited captures standard output and error through pipes (which no
 // file-size limit touches), can limit the size of every file the program
 // writes (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails with
-// an error the program sees), and ends a run that takes longer than a
-// generous bound so that a hang fails the test instead of stalling it.
+// an error the program sees), the descriptors it may hold and its stack,
+// and ends a run that takes longer than a generous bound so that a hang
+// fails the test instead of stalling it.
 #pragma once
 
 #include <fcntl.h>
@@ -40,6 +41,8 @@ struct RunRequest {
   std::string cwd;
   long fileSizeLimit = 0;      // > 0: every file written stays below it
   long addressSpaceLimit = 0;  // > 0: bytes of memory the program may map
+  long openFilesLimit = 0;     // > 0: descriptors the program may hold open
+  long stackLimit = 0;         // > 0: bytes of stack of the program's thread
   int timeoutSeconds = 300;
   std::vector<std::string> env;  // "NAME=value" set for the program
 };
@@ -67,6 +70,20 @@ inline Outcome Run(const RunRequest& request) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = rlim_t(request.addressSpaceLimit);
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    if (request.openFilesLimit > 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = rlim_t(request.openFilesLimit);
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    if (request.stackLimit > 0) {
+      // Taken over by the program that exec starts, as `ulimit -s` is.
+      struct rlimit limit;
+      if (getrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+      limit.rlim_cur = rlim_t(request.stackLimit);
+      if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur)
+        _exit(126);
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
     }
     for (const std::string& e : request.env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;

@@ -2,6 +2,10 @@
 // entries and the changes an OS would make or refuse.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -318,6 +322,52 @@ TEST(MemoryTree, DumpTellsTreesApart) {
   EXPECT_EQ(make("x", false), "dir a\ndir a/b\nfile a/b/f rw 1:x\nlink a/l -> b\n");
   EXPECT_NE(make("x", false), make("y", false));
   EXPECT_NE(make("x", false), make("x", true));
+}
+
+// A tree of 2,000 levels is dumped, checked for moves into itself and taken
+// apart on a thread with a stack of 64 KB: none of these walks nests calls
+// on the C++ stack.
+TEST(MemoryTree, DeepTreeIsDumpedAndTakenApartOnASmallStack) {
+  constexpr int kLevels = 2000;
+  struct Outcome {
+    std::string dump, expected;
+    bool refused = false, moved = false;
+  } outcome;
+  auto body = [](void* arg) -> void* {
+    Outcome& o = *static_cast<Outcome*>(arg);
+    Tree t;
+    std::string path, rel;
+    for (int i = 0; i < kLevels; ++i) {
+      path += "/d";
+      t.AddDirectory(path);
+      rel += rel.empty() ? "d" : "/d";
+      o.expected += "dir " + rel + "\n";
+    }
+    t.AddFile(path + "/f", "end");
+    o.expected += "file " + rel + "/f rw 3:end\ndir e\n";
+    // A move into the tree's own bottom is refused after a look through
+    // every level; one beside it is not.
+    o.refused = !t.Rename("/d", path + "/moved");
+    t.AddDirectory("/e");
+    o.moved = t.Rename("/e", path + "/e") && t.Rename(path + "/e", "/e");
+    o.dump = t.Dump("/");
+    return nullptr;
+  };
+#ifdef _WIN32
+  body(&outcome);
+#else
+  pthread_attr_t attr;
+  ASSERT_EQ(0, pthread_attr_init(&attr));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 64 * 1024));
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(&thread, &attr, body, &outcome));
+  ASSERT_EQ(0, pthread_join(thread, nullptr));
+  pthread_attr_destroy(&attr);
+#endif
+  EXPECT_TRUE(outcome.refused);
+  EXPECT_TRUE(outcome.moved);
+  EXPECT_TRUE(outcome.dump == outcome.expected)
+      << outcome.dump.size() << " bytes, expected " << outcome.expected.size();
 }
 
 }  // namespace
