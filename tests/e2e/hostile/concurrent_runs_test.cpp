@@ -8,6 +8,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -336,6 +337,38 @@ std::vector<HostileCase> ConcurrentRows() {
          EXPECT_EQ(r[0].exitCode, 0);
          EXPECT_TRUE(Has(ts::Lf(ts::ReadFile(s.W("QuilletSet.bat"))), "\nSet T=30\n"));
        }});
+
+  // A lock directory that others may write to is refused: the run stops
+  // before it reads or writes anything, and says so.
+  for (bool prowl : {false, true}) {
+    table.push_back(
+        {prowl ? "BuildRefusesAForeignLockDirectory" : "WriterRefusesAForeignLockDirectory",
+         [](Scene& s) {
+           RaidDriver(s);
+           ts::WriteFile(s.W("x.ini"), kIni);
+           const std::string locks = s.root / ("tmp/varrow-locks-" + std::to_string(geteuid()));
+           fs::create_directories(locks);
+           return chmod(locks.c_str(), 0777) == 0;
+         },
+         One([prowl](Scene& s) {
+           const auto before = Snapshot(s.work);
+           const Strings args = prowl ? Strings{s.Win("$OEM$/Drivers")}
+                                      : Strings{"x.ini", "/S:Boot", "/I:Timeout", "/V:45"};
+           Outcome o = fault_runner::Run(Request(prowl ? ts::ProwlExe() : ts::QuilletExe(),
+                                                 args, s, {"TMPDIR=" + (s.root / "tmp")}));
+           EXPECT_EQ(Snapshot(s.work), before) << "the run changed something";
+           return o;
+         }),
+         [prowl](Scene& s, const std::vector<Outcome>& r) {
+           EXPECT_EQ(r[0].exitCode, 2);
+           if (prowl)
+             EXPECT_TRUE(Has(r[0].out, "\n\nError   Unable to lock the driver tree: " +
+                                           s.Win("$OEM$/Drivers") + "\n\n\n"))
+                 << r[0].out;
+           else
+             EXPECT_EQ(r[0].out, "Error:  unable to lock file:  x.ini\n");
+         }});
+  }
 
   // A run that held the lock and was killed leaves nothing held: the next
   // run takes the lock at once.
