@@ -76,7 +76,7 @@ class BackendLock {
   // For a run that ends through exit(): a backend that deletes its lock
   // files deletes this one now, while the lock is still held, which then
   // ends with the process. By default nothing is done.
-  virtual void DeleteOnExit() {}
+  virtual void DeleteAtExit() {}
 };
 
 class Backend {

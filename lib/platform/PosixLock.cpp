@@ -57,7 +57,7 @@ class PosixLock final : public BackendLock {
     ::close(dir_);
   }
 
-  void DeleteOnExit() override {
+  void DeleteAtExit() override {
     if (taken_) ::unlinkat(dir_, name_.c_str(), 0);
     taken_ = false;  // the descriptor still holds the lock
   }

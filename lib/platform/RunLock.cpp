@@ -44,9 +44,9 @@ std::vector<const std::vector<std::unique_ptr<BackendLock>>*>& Holders() {
   return holders;
 }
 
-void DeleteOnExit() {
+void DeleteHeldLockFiles() {
   for (const auto* held : Holders())
-    for (const auto& lock : *held) lock->DeleteOnExit();
+    for (const auto& lock : *held) lock->DeleteAtExit();
 }
 
 class AlwaysTakenLock final : public BackendLock {
@@ -62,7 +62,7 @@ std::unique_ptr<BackendLock> Backend::OpenLock(const std::string& name) {
 }
 
 RunLock::RunLock() {
-  static const bool registered = (Holders(), std::atexit(DeleteOnExit), true);
+  static const bool registered = (Holders(), std::atexit(DeleteHeldLockFiles), true);
   (void)registered;
   Holders().push_back(&held_);
 }

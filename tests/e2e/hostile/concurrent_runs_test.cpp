@@ -361,9 +361,13 @@ std::vector<HostileCase> ConcurrentRows() {
          }),
          [prowl](Scene& s, const std::vector<Outcome>& r) {
            EXPECT_EQ(r[0].exitCode, 2);
+           // The path is the first of the run's two in the order of their
+           // lock files, which is that of their hashes.
            if (prowl)
              EXPECT_TRUE(Has(r[0].out, "\n\nError   Unable to lock the driver tree: " +
-                                           s.Win("$OEM$/Drivers") + "\n\n\n"))
+                                           s.Win("$OEM$/Drivers") + "\n\n\n") ||
+                         Has(r[0].out, "\n\nError   Unable to lock the driver tree: " +
+                                           s.Win("$OEM$/textmode") + "\n\n\n"))
                  << r[0].out;
            else
              EXPECT_EQ(r[0].out, "Error:  unable to lock file:  x.ini\n");
