@@ -260,6 +260,53 @@ class File {
   std::unique_ptr<Impl> impl_;
 };
 
+// --- Runs side by side ---------------------------------------------------------
+//
+// A run that changes a driver tree, a textmode set or an INI file first takes
+// the run lock of each, so that two runs on the same thing take turns instead
+// of interleaving. A run lock is an OS advisory lock (POSIX flock, Win32
+// LockFileEx) on a lock file of the user's own lock directory below the
+// system's temporary directory (POSIX: $TMPDIR or /tmp, then
+// "varrow-locks-" and the user id; Win32: GetTempPath, then "VarrowLocks").
+// The lock file of a path is named by a hash of the path with its letters
+// upper-cased, "/" read as "\" and a final "\" dropped, so the lock does not
+// depend on the path's own directory, which a run may delete and make again,
+// nor on its file, which a safe replacement swaps for another. The lock ends
+// with the process, so a run that crashes leaves nothing held. On POSIX the
+// holder deletes its lock file before it lets go, and a run that locked a
+// file no longer under that name opens the name again; on Win32 the empty
+// lock files stay (a file open in another process cannot be deleted there
+// without blocking the name). Taking a lock is not an operation of the fault
+// counter.
+class BackendLock;
+class RunLock {
+ public:
+  enum class Status { kTaken, kBusy, kFailed };
+
+  RunLock();
+  ~RunLock();  // releases every lock held
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+
+  // Takes the lock of every path of paths (absolute, as GetFullPath gives
+  // them; paths that give the same lock file are one lock), in the order of
+  // their lock files, so that two runs never wait on each other in a ring.
+  // While another process holds a lock it tries again every few milliseconds,
+  // for at most Wait() milliseconds in all. kBusy: a lock was still held by
+  // another when the wait ran out; kFailed: a lock directory or file could
+  // not be made or opened. On either, nothing is held any more and which is
+  // the path whose lock was not taken.
+  Status Take(const std::vector<std::string>& paths, std::string& which);
+
+  // How long Take waits for another process: 30 seconds, unless a test-only
+  // executable set another time (see PROWL_LOCK_WAIT below).
+  static long Wait();
+  static void SetWait(long milliseconds);
+
+ private:
+  std::vector<std::unique_ptr<BackendLock>> held_;
+};
+
 // --- Fault injection (for tests) ---------------------------------------------
 //
 // Every operation of the kinds below passes one process-wide counter, in
@@ -284,6 +331,9 @@ class File {
 //     ("-" for standard error) as one line:
 //     "read=R write=W close=C rename=M create=K alloc=A io=T\n"
 //     (io is R+W+C+M+K; a fault suite walks N from 1 to that number).
+//   PROWL_LOCK_WAIT=ms  RunLock::Take waits ms milliseconds instead of 30
+//     seconds, so that a test of a run that finds its lock held need not
+//     wait the whole time.
 // Counting starts at the first operation of the program.
 namespace fault {
 

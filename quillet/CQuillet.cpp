@@ -69,7 +69,27 @@ int CQuillet::Run(int argc, const char* const* argv) {
   return Variable.IsEmpty() ? WriteMode() : ReadMode();
 }
 
+bool CQuillet::LockFile(platform::RunLock& lock) const {
+  // The file is replaced by a rename, so the lock is one of its name.
+  CString path = FileName.GetFullPath();
+  if (path.IsEmpty()) path = FileName;
+  std::string which;
+  switch (lock.Take({path.Str()}, which)) {
+    case platform::RunLock::Status::kTaken:
+      return true;
+    case platform::RunLock::Status::kBusy:
+      PrintLine("Error:  file is in use:  " + FileName);
+      return false;
+    case platform::RunLock::Status::kFailed:
+      break;
+  }
+  PrintLine("Error:  unable to lock file:  " + FileName);
+  return false;
+}
+
 int CQuillet::WriteMode() {
+  platform::RunLock lock;
+  if (!LockFile(lock)) return kFailed;
   if (NewFile) CMyFileIO::RemoveFile(FileName);  // a failure is not reported
 
   // The line model cannot hold NUL bytes (a UTF-16 file, a binary file) nor

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CString.h"
+#include "Platform.h"
 
 class CQuillet {
  public:
@@ -51,4 +52,9 @@ class CQuillet {
   int ReadMode();
   // "Error reading file:  " and the INI file's name; the result kFailed.
   int ReadError() const;
+  // Takes the run lock of the INI file, so that another write of it waits
+  // until this one has read, changed and saved the file; false, with the
+  // message printed, when another held it for longer than the wait or the
+  // lock could not be taken.
+  bool LockFile(platform::RunLock& lock) const;
 };

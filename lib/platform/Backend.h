@@ -65,6 +65,20 @@ class BackendDirectory {
   virtual bool RemoveChild(const std::string& name) = 0;
 };
 
+// An open lock file of a backend (see RunLock in Platform.h); destroying it
+// ends its lock.
+class BackendLock {
+ public:
+  virtual ~BackendLock() = default;
+  // One attempt to take the lock, never waiting: kTaken (also when this
+  // object already holds it), kBusy (another holds it) or kFailed.
+  virtual RunLock::Status TryTake() = 0;
+  // For a run that ends through exit(): a backend that deletes its lock
+  // files deletes this one now, while the lock is still held, which then
+  // ends with the process. By default nothing is done.
+  virtual void DeleteAtExit() {}
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -147,6 +161,18 @@ class Backend {
   // backend may keep it open and reach the paths below it from there. By
   // default nothing is kept.
   virtual void SetAnchor(const std::string& directory) { (void)directory; }
+
+  // --- Run locks.
+  // Opens the lock file name (a plain file name, no directory) in the
+  // user's lock directory, creating both when missing, without taking its
+  // lock; null on failure. The directory must be the user's own and writable
+  // by nobody else, and a link in either place is refused. By default (a
+  // backend with no other process to keep apart) a lock that is always
+  // taken.
+  virtual std::unique_ptr<BackendLock> OpenLock(const std::string& name);
+  // Waits about milliseconds without using the processor; by default not at
+  // all.
+  virtual void Pause(long milliseconds) { (void)milliseconds; }
 
   // --- Directory handles.
   // Null unless path is a directory that is not itself a link.

@@ -1,7 +1,8 @@
 // Linked only into the test-only executables Prowl32Fault and Quillet32Fault:
-// arms the fault counter from the environment before main runs, reports the
-// counts at exit, and replaces the global allocator so that allocations are
-// counted and can fail. See the fault injection section of Platform.h.
+// arms the fault counter from the environment before main runs, sets the
+// run lock's wait from PROWL_LOCK_WAIT, reports the counts at exit, and
+// replaces the global allocator so that allocations are counted and can
+// fail. See the fault injection section of Platform.h.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -36,6 +37,8 @@ struct Setup {
         std::exit(125);
       }
     }
+    if (const char* wait = std::getenv("PROWL_LOCK_WAIT"))
+      platform::RunLock::SetWait(std::atol(wait));
     countFile = std::getenv("PROWL_FAULT_COUNT");
     if (countFile && *countFile) std::atexit(ReportCounts);
   }

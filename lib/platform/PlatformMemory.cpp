@@ -132,6 +132,26 @@ class MemoryDirectory final : public BackendDirectory {
   uint64_t id_;
 };
 
+// A lock of MemoryBackend: held while its entry of the backend's map says
+// so and this object took it.
+class MemoryLock final : public BackendLock {
+ public:
+  explicit MemoryLock(bool& held) : held_(held) {}
+  ~MemoryLock() override {
+    if (taken_) held_ = false;
+  }
+  RunLock::Status TryTake() override {
+    if (taken_) return RunLock::Status::kTaken;
+    if (held_) return RunLock::Status::kBusy;
+    held_ = taken_ = true;
+    return RunLock::Status::kTaken;
+  }
+
+ private:
+  bool& held_;
+  bool taken_ = false;
+};
+
 }  // namespace
 
 MemoryBackend::MemoryBackend(Tree& tree, std::string cwd)
@@ -280,6 +300,16 @@ ScopedBackend::ScopedBackend(Backend& backend) : previous_(&CurrentBackend()) {
 
 ScopedBackend::~ScopedBackend() {
   InstallBackend(previous_ == &SystemBackend() ? nullptr : previous_);
+}
+
+std::unique_ptr<BackendLock> MemoryBackend::OpenLock(const std::string& name) {
+  return std::make_unique<MemoryLock>(locks_[name]);
+}
+
+std::vector<std::string> MemoryBackend::LockNames() const {
+  std::vector<std::string> names;
+  for (const auto& lock : locks_) names.push_back(lock.first);
+  return names;
 }
 
 }  // namespace platform

@@ -15,7 +15,9 @@
 // up as Tree describes. Console output is not part of it.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Backend.h"
 #include "MemoryTree.h"
@@ -59,6 +61,14 @@ class MemoryBackend final : public Backend {
 
   std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) override;
 
+  // Run locks of the backend's own: a lock is held by at most one open lock
+  // of the backend, as if each RunLock were another process, so that the
+  // order, the sharing and the giving up of RunLock show in-process. A
+  // pause passes no time; the tries of RunLock end the wait.
+  std::unique_ptr<BackendLock> OpenLock(const std::string& name) override;
+  // The lock files named so far, each once, in name order.
+  std::vector<std::string> LockNames() const;
+
  private:
   // The path inside the tree: relative paths start at the current
   // directory.
@@ -67,6 +77,8 @@ class MemoryBackend final : public Backend {
   memory::Tree& tree_;
   std::string cwd_;
   unsigned tempCounter_ = 0;
+  // Every lock file named, and whether an open lock holds it.
+  std::map<std::string, bool> locks_;
 };
 
 // Installs a backend for the life of the object, then restores the one

@@ -544,6 +544,11 @@ class PosixBackend final : public Backend {
     posix::SetAnchor(directory);
   }
 
+  std::unique_ptr<BackendLock> OpenLock(const std::string& name) override {
+    return posix::OpenLock(name);
+  }
+  void Pause(long milliseconds) override { posix::Pause(milliseconds); }
+
   std::unique_ptr<BackendDirectory> OpenDirectory(
       const std::string& path) override {
     return posix::OpenDirectoryAt(AT_FDCWD, WithoutTrailingSlash(path));

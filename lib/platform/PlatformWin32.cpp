@@ -330,6 +330,52 @@ bool Unreplaceable(const std::string& path) {
          (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
 }
 
+// A run lock: LockFileEx on the first byte of a lock file of the user's
+// temporary directory; the lock ends when the handle is closed, at the
+// latest when the process ends.
+class Win32Lock final : public BackendLock {
+ public:
+  explicit Win32Lock(HANDLE h) : h_(h) {}
+  ~Win32Lock() override { CloseHandle(h_); }
+
+  RunLock::Status TryTake() override {
+    if (taken_) return RunLock::Status::kTaken;
+    OVERLAPPED at = {};
+    if (LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                   1, 0, &at)) {
+      taken_ = true;
+      return RunLock::Status::kTaken;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION ? RunLock::Status::kBusy
+                                                  : RunLock::Status::kFailed;
+  }
+
+ private:
+  HANDLE h_;
+  bool taken_ = false;  // a second lock of the same byte would fail
+};
+
+// The user's lock directory: GetTempPath (the user's own temporary
+// directory) and "VarrowLocks", made when missing; "" if it cannot be made
+// or is a reparse point.
+std::string LockDirectory() {
+  char buffer[kPathBuffer];
+  const DWORD n = GetTempPathA(kPathBuffer, buffer);
+  if (n == 0 || n >= kPathBuffer) return "";
+  std::string dir(buffer, n);
+  if (!IsSeparator(dir.back())) dir += '\\';
+  dir += "VarrowLocks";
+  if (!CreateDirectoryA(dir.c_str(), nullptr) &&
+      GetLastError() != ERROR_ALREADY_EXISTS)
+    return "";
+  const DWORD attributes = GetFileAttributesA(dir.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return "";
+  return dir;
+}
+
 class Win32Backend final : public Backend {
  public:
   bool ResolvesNames() const override { return true; }
@@ -477,6 +523,30 @@ class Win32Backend final : public Backend {
   void RemoveTemp(const std::string& temp) override {
     DeleteFileA(temp.c_str());
   }
+
+  std::unique_ptr<BackendLock> OpenLock(const std::string& name) override {
+    const std::string dir = LockDirectory();
+    if (dir.empty()) return nullptr;
+    // Not inheritable (no security attributes), so a program started by
+    // the run never keeps the lock; the lock file itself, not a link there.
+    const std::string path = dir + "\\" + name;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<Win32Lock>(h);
+  }
+
+  void Pause(long milliseconds) override { Sleep(DWORD(milliseconds)); }
 
   std::unique_ptr<BackendDirectory> OpenDirectory(
       const std::string& path) override {

@@ -75,4 +75,9 @@ bool ListPath(const std::string& path, std::vector<Entry>& entries,
 std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,
                                                   const std::string& path);
 
+// The run lock file name of the user's lock directory, opened (see
+// Backend::OpenLock); and a wait of about milliseconds.
+std::unique_ptr<BackendLock> OpenLock(const std::string& name);
+void Pause(long milliseconds);
+
 }  // namespace platform::posix

@@ -47,6 +47,30 @@ void CProwl::ReportUnreadable(const CString& path) const {
   Message("Error   Unable to read file: " + path + "\n", 1);
 }
 
+bool CProwl::LockRun(platform::RunLock& lock) const {
+  // A single driver belongs to the tree around it, whose scan or build reads
+  // and writes the same DrvInfo.ini.
+  CString tree = DriverPath;
+  if (ScanSingle && !DriverPath.GetParentPath().IsEmpty())
+    tree = DriverPath.GetParentPath();
+  std::vector<std::string> paths{tree.Str()};
+  if (!CombineOnly && !TextmodePath.IsEmpty()) paths.push_back(TextmodePath.Str());
+  std::string which;
+  switch (lock.Take(paths, which)) {
+    case platform::RunLock::Status::kTaken:
+      return true;
+    case platform::RunLock::Status::kBusy:
+      Message("\nError   The driver tree is in use by another run: " +
+                  CString(which) + "\n",
+              1);
+      return false;
+    case platform::RunLock::Status::kFailed:
+      break;
+  }
+  Message("\nError   Unable to lock the driver tree: " + CString(which) + "\n", 1);
+  return false;
+}
+
 namespace {
 
 // The shown name of a program started as argv0: base name, lower case,
@@ -261,7 +285,13 @@ int CProwl::Run(int argc, const char* const* argv) {
     // A tree without drivers builds nothing, so that a mistyped driver
     // path never wipes the textmode set that is there.
     bool drivers = true;
-    if (ScanSingle) {
+    // Nothing is read or written before the run holds its locks; a run that
+    // cannot take them does nothing at all.
+    platform::RunLock lock;
+    if (!LockRun(lock)) {
+      take(kTreeInUse);
+      drivers = false;
+    } else if (ScanSingle) {
       take(ScanSingleDriver());
     } else if (CombineOnly) {
       take(CombineDriverInfo());

@@ -42,6 +42,13 @@ class CProwl {
   static constexpr int kPathNotFound = 4;
   static constexpr int kNoDrivers = 5;
   void ReportUnreadable(const CString& path) const;
+  // Takes the run lock of the driver tree and of the textmode directory
+  // that the run builds into, so that runs on either take turns. False,
+  // with the message printed (level 1, an empty line before and after it),
+  // when another run held one for longer than the wait or a lock could not
+  // be taken; the run's result is then kTreeInUse.
+  static constexpr int kTreeInUse = 2;
+  bool LockRun(platform::RunLock& lock) const;
 
   // Scanner (prowl/scan).
   int ScanAllDrivers();

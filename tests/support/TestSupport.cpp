@@ -232,6 +232,12 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   std::string inPath = io / "stdin", outPath = io / "stdout",
               errPath = io / "stderr";
   WriteFile(inPath, stdinText);
+  // Made before the fork: the child only makes system calls, so that runs
+  // started from several threads at once are safe.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
@@ -241,10 +247,6 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
