@@ -2,7 +2,8 @@
 # Runs Prowl32 on a scratch copy of the bundled sample driver tree: a full
 # scan of every driver, then the textmode build into $OEM$/textmode. Then
 # Quillet32 fills in one item of a driver's DrvInfo.ini and reads another
-# back into a batch file, as an installation script would.
+# back into a batch file, as an installation script would. The copy is
+# removed at the end.
 # Usage: examples/run-sample.sh BUILD_DIR
 set -eu
 
@@ -17,7 +18,10 @@ prowl="$build_dir/Prowl32"
 quillet="$build_dir/Quillet32"
 [ -x "$quillet" ] || quillet="$build_dir/Quillet32.exe"
 
+# The scratch copy lives in a new directory below $TMPDIR (else /tmp) and is
+# removed when the script ends, however it ends.
 scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 cp -r "$here/sample/\$OEM\$" "$scratch/"
 oem="$scratch/\$OEM\$"
 
@@ -51,6 +55,6 @@ quillet_status=0
 show "$net"
 show "$scratch/NetMode.bat"
 echo
-echo "Quillet32 exit code: $quillet_status (scratch copy left in $scratch)"
+echo "Quillet32 exit code: $quillet_status (scratch copy $scratch removed)"
 [ "$status" -ne 0 ] && exit "$status"
 exit "$quillet_status"

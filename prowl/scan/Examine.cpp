@@ -12,13 +12,16 @@ namespace {
 struct OsKeyword {
   const char* text;
   int weight[4];  // by WindowsVersion 0..3
+  // An occurrence of text that begins an occurrence of this longer word
+  // names that other release and is not counted (the "2K" of "2K3").
+  const char* unlessStartOf = nullptr;
 };
 
 // The first seven keywords name a Windows release; the last seven count the
 // same for every target.
 constexpr int kReleaseKeywords = 7;
 constexpr OsKeyword kOsKeywords[] = {
-    {"2000", {1, 0, 1, 1}},      {"2K", {1, 0, 1, 1}},
+    {"2000", {1, 0, 1, 1}},      {"2K", {1, 0, 1, 1}, "2K3"},
     {"2003", {0, 1, 0, 0}},      {"2K3", {0, 1, 0, 0}},
     {"SERV", {1, 1, 0, 0}},      {"PRO", {0, 0, 1, 1}},
     {"XP", {0, 0, 0, 1}},        {"WIN", {1, 1, 1, 1}},
@@ -27,12 +30,15 @@ constexpr OsKeyword kOsKeywords[] = {
     {"DOS", {-2, -2, -2, -2}},   {"IA64", {-2, -2, -2, -2}},
 };
 
-// The non-overlapping occurrences of word in text.
-int Occurrences(std::string_view text, std::string_view word) {
+// The non-overlapping occurrences of word in text, leaving out those that
+// begin an occurrence of longer (when given).
+int Occurrences(std::string_view text, std::string_view word,
+                const char* longer) {
   int count = 0;
   for (size_t p = text.find(word); p != std::string_view::npos;
        p = text.find(word, p + word.size()))
-    ++count;
+    if (!longer || text.compare(p, std::string_view(longer).size(), longer) != 0)
+      ++count;
   return count;
 }
 
@@ -85,7 +91,8 @@ int CProwl::OsScore(std::string_view upper) const {
     else if (row >= kReleaseKeywords)
       weight = keyword.weight[0];
     ++row;
-    if (weight != 0) score += weight * Occurrences(upper, keyword.text);
+    if (weight != 0)
+      score += weight * Occurrences(upper, keyword.text, keyword.unlessStartOf);
   }
   return score;
 }

@@ -67,17 +67,14 @@ TEST_F(ScenarioTest, ScanAndBuildForWindows2000ThenRebuildFor2003) {
           Copying("FastScsi/Win2000/fscsi.sys", "fscsi.sys") +
           Copying("FastScsi/Win2000/raidlib.dll", "raidlib.dll") +
           Merging("FastScsi/Win2000/TXTSETUP.OEM") +
-          // Both variants score 1 for Windows 2000 ("2K" in W2K and W2K3).
+          // For Windows 2000 W2K scores 1 and W2K3 0 (its "2K" begins a
+          // "2K3"): only the 2000 variant is taken.
           Processing("MegaRaid/txtsetup.oem") +
           Copying("MegaRaid/W2K/mraid.sys", "mraid.sys") +
           Copying("MegaRaid/W2K/mraid.inf", "mraid.inf") +
           Exists("raidlib.dll") + kNine +
           "The source file is an older version than the existing file.\n" +
-          Cancelled("MegaRaid/W2K/raidlib.dll") + Exists("mraid.sys") +
-          kNine +
-          "The source file is a newer version than the existing file.\n" +
-          Copying("MegaRaid/W2K3/mraid.sys", "mraid.sys") +
-          Copying("MegaRaid/W2K3/mraid3.inf", "mraid3.inf") +
+          Cancelled("MegaRaid/W2K/raidlib.dll") +
           Merging("MegaRaid/txtsetup.oem") +
           Processing("SataOem/txtsetup.oem") +
           Copying("SataOem/satax.sys", "satax.sys") +
@@ -116,38 +113,34 @@ TEST_F(ScenarioTest, ScanAndBuildForWindows2000ThenRebuildFor2003) {
       OemHeader() +
       Disks({"d1 = \"Fast SCSI Disk\", \\fscsi.sys, \\",
              "d2 = \"Mega RAID Disk 2000\", \\mraid.sys, \\",
-             "d3 = \"Mega RAID Disk 2003\", \\mraid.sys, \\",
-             "d4 = \"Sata OEM Disk\", \\satax.sys, \\",
-             "d5 = \"HAL Disk\", \\halmp.dll, \\"}) +
+             "d3 = \"Sata OEM Disk\", \\satax.sys, \\",
+             "d4 = \"HAL Disk\", \\halmp.dll, \\"}) +
       kDefaults + OemBlock("Section:  scsi") +
       "[scsi]\nMRAID_2K = \"Fast SCSI Adapter\"\n"
       "MRAID_2K2 = \"Mega RAID Controller (2000)\"\n"
-      "MRAID_2K3 = \"Mega RAID Controller (2003)\"\n"
       "SATAX = \"Sata X Controller\"\n" +
       kComputer + kFastGroup +
       OemBlock("\"Mega RAID Controller (2000)\"") +
       "[Files.scsi.MRAID_2K2]\ndriver = d2, mraid.sys, mraid\n"
       "inf = d2, mraid.inf\ndriver = d2, raidlib.dll, RAIDLIB\n" +
       kMraidConfig + "\n\n[HardwareIds.scsi.MRAID_2K2]\n" + kMraidLine +
-      "\n" + OemBlock("\"Mega RAID Controller (2003)\"") +
-      "[Files.scsi.MRAID_2K3]\ndriver = d3, mraid.sys, mraid\n"
-      "inf = d3, mraid3.inf\n\n\n[HardwareIds.scsi.MRAID_2K3]\n" +
-      kMraidLine + "\n" + SataGroup("d4") + HalGroup("d5");
+      "\n" + SataGroup("d3") + HalGroup("d4");
   EXPECT_EQ(TargetFile("TxtSetup.oem"), ts::Crlf(oem2000));
   EXPECT_EQ(TargetFile("DrvInfo.ini"),
             ts::Crlf(TextmodeInfo(
                 "FastScsi,MegaRaid,SataOem,halmp",
                 Recorded("FastScsi", "MRAID_2K", "Detect", "All", "", "All") +
-                    Recorded("MegaRaid", "MRAID_2K2,MRAID_2K3", "Detect",
-                             "All", "", "All") +
+                    Recorded("MegaRaid", "MRAID_2K2", "Detect", "All", "",
+                             "All") +
                     Recorded("SataOem", "SATAX", "Detect", "All", "", "All") +
                     Recorded("halmp", "HALMP", "Manual", "None", "",
                              "All"))));
   std::map<std::string, std::string> files = Target();
-  EXPECT_EQ(files.size(), 11u);
+  EXPECT_EQ(files.size(), 10u);
   EXPECT_EQ(files["raidlib.dll"], File("FastScsi/Win2000/raidlib.dll"));
-  EXPECT_EQ(files["mraid.sys"], File("MegaRaid/W2K3/mraid.sys"));
+  EXPECT_EQ(files["mraid.sys"], File("MegaRaid/W2K/mraid.sys"));
   EXPECT_EQ(files["mraid.inf"], File("MegaRaid/W2K/mraid.inf"));
+  EXPECT_EQ(files.count("mraid3.inf"), 0u);
   EXPECT_EQ(files["satax.inf"], File("SataOem/OEMSETUP.INF"));
   EXPECT_EQ(files.count("dup.sys"), 0u);
 

@@ -51,10 +51,12 @@ TEST_F(ScenarioEditTest, HandEditedInfoFilesRebuiltAtLevel5) {
 
   ts::RunResult run = Prowl({D(), "/T", "/W:1", "/V:5"});
   EXPECT_EQ(run.exitCode, 0);
+  // The Windows 2000 set of the first run: MegaRaid's 2003 variant (and
+  // its mraid3.inf) was not taken.
   std::string removal = "\nRemoving directory " + TM() + "\n";
   for (const char* name :
        {"DrvInfo.ini", "fscsi.sys", "halmp.dll", "halmp.inf", "mraid.inf",
-        "mraid.sys", "mraid3.inf", "raidlib.dll", "satax.inf", "satax.sys",
+        "mraid.sys", "raidlib.dll", "satax.inf", "satax.sys",
         "TxtSetup.oem"})
     removal += "Deleting " + TM(name) + "\n";
   removal += "Removing " + TM() + "\n\n";
@@ -164,7 +166,7 @@ TEST_F(ScenarioEditTest, SystemsListsSetThroughQuilletFilterTheBuild) {
             ts::Crlf(InfoBanner() + "\n[Main]\n" +
                      Recorded("FastScsi", "MRAID_2K", "Detect", "All", "",
                               "All") +
-                     Recorded("MegaRaid", "MRAID_2K2,MRAID_2K3", "Detect",
+                     Recorded("MegaRaid", "MRAID_2K2", "Detect",
                               "1234,5678", "", "All")));
 
   // A script reads a value back for its own use.

@@ -248,8 +248,9 @@ class MultiSetTest : public TextmodeTest {
   }
 
   // The console output of the drivers after Raid, the same for every
-  // Windows version: Sata, Ultra and adaptec use no scoring directory.
-  std::string OutputAfterRaid() const {
+  // Windows version but for the version of the fraid.sys that Raid left:
+  // Sata, Ultra and adaptec use no scoring directory.
+  std::string OutputAfterRaid(const std::string& raidSysVersion = "5.2.1.0") const {
     return Merging("Raid\\Disk1\\txtsetup.oem") +
            Processing("Sata\\TXTSETUP.OEM") + NoName() +
            "Warning  File specified by the txtsetup.oem file does not exist:  " +
@@ -260,7 +261,7 @@ class MultiSetTest : public TextmodeTest {
            Copying("Sata\\i386\\satahost.cat", "satahost.cat") +
            Copying("Sata\\i386\\flash.dll", "flash.dll") +
            Merging("Sata\\TXTSETUP.OEM") + Processing("Ultra\\txtsetup.oem") +
-           Exists("fraid.sys", "5.2.2.0", "5.2.1.0",
+           Exists("fraid.sys", "5.2.2.0", raidSysVersion,
                   "The source file is a newer version than the existing file.") +
            Copying("Ultra\\fraid.sys", "fraid.sys") +
            Exists("fraid.inf", "0.9.0.0", "1.0.0.0",
@@ -289,21 +290,6 @@ class MultiSetTest : public TextmodeTest {
   // the number of disks the RAID driver left, so the later tags follow.
   static std::string GroupsAfterRaid(int raidDisks) {
     auto d = [&](int n) { return "d" + std::to_string(n + raidDisks); };
-    const std::string adaptecIds =
-        "id = \"PCI\\VEN_9005&DEV_00CF\", \"adpu160m\"\n"
-        "id2 = \"PCI\\VEN_9005&DEV_00C0\", \"adpu160m\"\n"
-        "id3 = \"PCI\\VEN_9005&DEV_008F\", \"adpu160m\"\n"
-        "id4 = \"PCI\\VEN_9005&DEV_0080\", \"adpu160m\"\n";
-    const std::string aicIds =
-        "id = \"PCI\\VEN_9005&DEV_0010\", \"aic78u2\"\n"
-        "id2 = \"PCI\\VEN_9005&DEV_001F\", \"aic78u2\"\n"
-        "id3 = \"PCI\\VEN_9005&DEV_0020\", \"aic78u2\"\n"
-        "id4 = \"PCI\\VEN_9005&DEV_002F\", \"aic78u2\"\n"
-        "id5 = \"PCI\\VEN_9005&DEV_0030\", \"aic78u2\"\n"
-        "id6 = \"PCI\\VEN_9005&DEV_003F\", \"aic78u2\"\n"
-        "id7 = \"PCI\\VEN_9005&DEV_0050\", \"aic78u2\"\n"
-        "id8 = \"PCI\\VEN_9005&DEV_0051\", \"aic78u2\"\n"
-        "id9 = \"PCI\\VEN_9005&DEV_005F\", \"aic78u2\"\n";
     return OemBlock("\"SATA Host Controller\"") +
            "[Files.scsi.ctrl2]\ndriver = " + d(2) + ", satahost.sys, satahost\n"
            "inf = " + d(2) + ", satahost.inf\ninf = " + d(2) + ", \n"
@@ -324,7 +310,27 @@ class MultiSetTest : public TextmodeTest {
            "\n\n[Config.fraidnt]\n"
            "\n\n[HardwareIds.scsi.ctrl22]\n"
            "id = \"PCI\\VEN_1103&DEV_0006&SUBSYS_00061103\", \"fraidnt\"\n\n" +
-           OemBlock("\"Adaptec Ultra160 Family PCI SCSI Controller\"") +
+           AdaptecAndHalGroups(raidDisks);
+  }
+  // The combined file's groups from the adaptec driver on.
+  static std::string AdaptecAndHalGroups(int raidDisks) {
+    auto d = [&](int n) { return "d" + std::to_string(n + raidDisks); };
+    const std::string adaptecIds =
+        "id = \"PCI\\VEN_9005&DEV_00CF\", \"adpu160m\"\n"
+        "id2 = \"PCI\\VEN_9005&DEV_00C0\", \"adpu160m\"\n"
+        "id3 = \"PCI\\VEN_9005&DEV_008F\", \"adpu160m\"\n"
+        "id4 = \"PCI\\VEN_9005&DEV_0080\", \"adpu160m\"\n";
+    const std::string aicIds =
+        "id = \"PCI\\VEN_9005&DEV_0010\", \"aic78u2\"\n"
+        "id2 = \"PCI\\VEN_9005&DEV_001F\", \"aic78u2\"\n"
+        "id3 = \"PCI\\VEN_9005&DEV_0020\", \"aic78u2\"\n"
+        "id4 = \"PCI\\VEN_9005&DEV_002F\", \"aic78u2\"\n"
+        "id5 = \"PCI\\VEN_9005&DEV_0030\", \"aic78u2\"\n"
+        "id6 = \"PCI\\VEN_9005&DEV_003F\", \"aic78u2\"\n"
+        "id7 = \"PCI\\VEN_9005&DEV_0050\", \"aic78u2\"\n"
+        "id8 = \"PCI\\VEN_9005&DEV_0051\", \"aic78u2\"\n"
+        "id9 = \"PCI\\VEN_9005&DEV_005F\", \"aic78u2\"\n";
+    return OemBlock("\"Adaptec Ultra160 Family PCI SCSI Controller\"") +
            "[Files.scsi.adpu160m]\ndriver = " + d(5) + ", adpu160m.sys, adpu160m\n"
            "inf = " + d(5) + ", adpu160m.inf\n"
            "\n\n[Config.adpu160m]\n"
@@ -387,7 +393,9 @@ class MultiSetTest : public TextmodeTest {
            "id = \"PCI\\VEN_1103&DEV_0004\", \"fraid\"\n\n";
   }
 
-  static std::string ExpectedInfo(const std::string& raidKeys) {
+  static std::string ExpectedInfo(const std::string& raidKeys,
+                                  const std::string& sataKeys = "ctrl2",
+                                  const std::string& ultraKeys = "ctrl,ctrl3,ctrl22") {
     auto item = [](const std::string& name, const std::string& keys,
                    const std::string& mode) {
       return "\n[" + name + "]\nParameters = " + keys +
@@ -398,8 +406,8 @@ class MultiSetTest : public TextmodeTest {
     return ts::Crlf(InfoBanner() +
                     "\n[Main]\nDrivers = Hal,Raid,Sata,Ultra,adaptec\n" +
                     item("Hal", "halmp_up,halmp_mp", "Manual") +
-                    item("Raid", raidKeys, "Detect") + item("Sata", "ctrl2", "Detect") +
-                    item("Ultra", "ctrl,ctrl3,ctrl22", "Detect") +
+                    item("Raid", raidKeys, "Detect") + item("Sata", sataKeys, "Detect") +
+                    item("Ultra", ultraKeys, "Detect") +
                     item("adaptec", "adpu160m,aic78u2", "Detect"));
   }
   // The driver files of the set, the same for both Windows versions except
@@ -476,8 +484,14 @@ TEST_F(MultiSetTest, Windows2003) {
   EXPECT_EQ(expected, Target());
 }
 
-// Windows 2000: '\W2K' and '\W2K3' both score, so both RAID components stay
-// and the copy policy decides between their files of equal names.
+// Windows 2000: '\W2K' scores 1, '\W2K3' 0 (its "2K" begins a "2K3") and
+// '\NT4' below 0, so only the 2000 component of the RAID driver stays; no
+// 2003 file is copied. With the RAID driver's 2003 key ctrl gone, the SATA
+// driver keeps its key ctrl, and the Ultra driver's ctrl becomes ctrl2: a new
+// key is tested against the combined file only, so it meets Ultra's own
+// ctrl2, and both its components stand under ctrl2. Each later read of the
+// combined file then finds both Files.scsi.ctrl2 sections, so each group
+// lists the four file lines twice.
 TEST_F(MultiSetTest, Windows2000) {
   ts::RunResult r = Build({"/W:0", "/V:4"});
   EXPECT_EQ(0, r.exitCode);
@@ -487,37 +501,52 @@ TEST_F(MultiSetTest, Windows2000) {
                 Copying("Raid\\Disk1\\W2K\\fraidmon.dll", "fraidmon.dll") +
                 Renaming("Raid\\Disk1\\W2K\\OEMSETUP.INF", "fraid.inf") +
                 Copying("Raid\\Disk1\\W2K\\fraid.cat", "fraid.cat") +
-                Exists("fraid.sys", "5.2.1.0", "5.0.1.0",
-                       "The source file is a newer version than the existing file.") +
-                Copying("Raid\\Disk1\\W2K3\\fraid.sys", "fraid.sys") +
-                Exists("fraidmon.dll", "1.0.0.0", "1.0.0.0",
-                       "The source file is the same version as the existing file.") +
-                Cancelled("Raid\\Disk1\\W2K3\\fraidmon.dll") +
-                Exists("fraid.inf", "1.0.0.0", "1.0.0.0",
-                       "The source file is the same version as the existing file.") +
-                Cancelled("Raid\\Disk1\\W2K3\\OEMSETUP.INF") +
-                Exists("fraid.cat", "0.9.0.0 (rebuilt)", "1.0.0.0",
-                       "The source file is an older version than the existing file.") +
-                Cancelled("Raid\\Disk1\\W2K3\\fraid.cat") + OutputAfterRaid(),
+                OutputAfterRaid("5.0.1.0"),
             BuildOutput(r.out));
 
+  auto d = [](int n) { return "d" + std::to_string(n); };
+  const std::string ultraFiles =
+      "driver = d4, fraid.sys, fraid\ninf = d4, fraid.inf\n"
+      "driver = d5, fraidnt.sys, fraidnt\ninf = d5, fraidnt.inf\n";
+  const std::string ultraIds =
+      "id = \"PCI\\VEN_1103&DEV_0005\", \"fraid\"\n"
+      "id = \"PCI\\VEN_1103&DEV_0006&SUBSYS_00061103\", \"fraidnt\"\n";
+  const std::string sataAndUltra =
+      OemBlock("\"SATA Host Controller\"") +
+      "[Files.scsi.ctrl]\ndriver = " + d(3) + ", satahost.sys, satahost\n"
+      "inf = " + d(3) + ", satahost.inf\ninf = " + d(3) + ", \n"
+      "catalog = " + d(3) + ", satahost.cat\n"
+      "\n\n[Config.satahost]\n"
+      "value = Parameters, NumberOfRequests, REG_DWORD, 0x80\n"
+      "\n\n[HardwareIds.scsi.ctrl]\n"
+      "id = \"PCI\\VEN_1095&DEV_3112&SUBSYS_31121095\", \"satahost\"\n"
+      "id = \"PCI\\VEN_1095&DEV_3114&SUBSYS_31141095\", \"satahost\"\n\n" +
+      OemBlock("\"Fast RAID Controller (Windows 2003)\"") +
+      "[Files.scsi.ctrl2]\n" + ultraFiles + ultraFiles +
+      "\n\n[Config.fraidnt]\n"
+      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + ultraIds + "\n" +
+      OemBlock("\"Ultra RAID NT4 Controller\"    ; legacy") +
+      "[Files.scsi.ctrl2]\n" + ultraFiles + ultraFiles +
+      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + ultraIds + "\n";
   const std::string oem =
       OemHeader() + OemBlock("Section:  Disks") +
       "[Disks]\nd1 = \"MP Board HAL Disk\", \\halmpu.dll, \\\n"
-      "d2 = \"Fast RAID Disk for Windows 2000\", \\fraid.sys, \\\n"
-      "d3 = \"Fast RAID Disk for Windows 2003\", \\fraid.sys, \\\n" +
-      DisksAfterRaid(2) + OemBlock("Section:  Defaults") +
+      "d2 = \"Fast RAID Disk for Windows 2000\", \\fraid.sys, \\\n" +
+      DisksAfterRaid(1) + OemBlock("Section:  Defaults") +
       "[Defaults]\nscsi = ctrl_2k\ncomputer = halmp_up\n" +
       OemBlock("Section:  scsi") +
       "[scsi]\nctrl_2k = \"Fast RAID Controller (Windows 2000)\"\n"
-      "ctrl = \"Fast RAID Controller (Windows 2003)\"\n" +
-      ScsiAfterRaid() + Computer() +
+      "ctrl = \"SATA Host Controller\"\n"
+      "ctrl2 = \"Fast RAID Controller (Windows 2003)\"\n"
+      "ctrl2 = \"Ultra RAID NT4 Controller\"    ; legacy\n"
+      "adpu160m = \"Adaptec Ultra160 Family PCI SCSI Controller\"\n"
+      "aic78u2 = \"Adaptec Ultra2 Family PCI SCSI Controller\"\n" +
+      Computer() +
       RaidGroup("\"Fast RAID Controller (Windows 2000)\"", "ctrl_2k", "d2", true) +
-      RaidGroup("\"Fast RAID Controller (Windows 2003)\"", "ctrl", "d3", false) +
-      GroupsAfterRaid(2);
+      sataAndUltra + AdaptecAndHalGroups(1);
   std::map<std::string, std::string> expected =
       Files(raid2kMon, raid2kInf, raid2kCat);
-  expected["DrvInfo.ini"] = ExpectedInfo("ctrl_2k,ctrl");
+  expected["DrvInfo.ini"] = ExpectedInfo("ctrl_2k", "ctrl", "ctrl2,ctrl2");
   expected["TxtSetup.oem"] = ts::Crlf(oem);
   EXPECT_EQ(expected, Target());
 }

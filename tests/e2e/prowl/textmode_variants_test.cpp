@@ -79,52 +79,40 @@ TEST_F(VariantsTest, Windows2003TakesOnlyItsVariant) {
   EXPECT_EQ(expected, Target());
 }
 
-// Under Windows 2000 both '\W2K' and '\W2K3' score 1 (both hold "2K"): both
-// components stay, and the copy policy decides between the equal names.
-TEST_F(VariantsTest, Windows2000TakesBothVariants) {
-  ts::RunResult r = Build({"/W:0", "/V:4"});
-  EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n"
-            "\nProcessing textmode driver " + D("Raid\\txtsetup.oem") + "\n\n"
-            "Copying  " + D("Raid\\W2K\\raid.sys") + " -> " + TM("raid.sys") + "\n"
-            "Renaming " + D("Raid\\W2K\\OEMSETUP.INF") + " -> " + TM("raid.inf") + "\n"
-            "Warning  File already exists:  " + TM("raid.sys") + "\n" +
-            kNine + "Source File Version: 5.2.0.1\n" +
-            kNine + "Destination File Version: 5.0.0.1\n" +
-            kNine + "The source file is a newer version than the existing file.\n"
-            "Copying  " + D("Raid\\W2K3\\raid.sys") + " -> " + TM("raid.sys") + "\n"
-            "Warning  File already exists:  " + TM("raid.inf") + "\n" +
-            kNine + "Source File Version: 1.0.0.0\n" +
-            kNine + "Destination File Version: 1.0.0.0\n" +
-            kNine + "The source file is the same version as the existing file.\n" +
-            kNine + "File copy cancelled:  " + D("Raid\\W2K3\\OEMSETUP.INF") + "\n"
-            "Merging  " + D("Raid\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n"
-            "\nTextmode drivers complete " + TM() + "\n" + EndLine(),
-            BuildOutput(r.out));
-  const std::string oem =
-      OemHeader() + OemBlock("Section:  Disks") + "[Disks]\n"
-      "d1 = \"Disk 2000\", \\raid.sys, \\\n"
-      "d2 = \"Disk 2003\", \\raid.sys, \\\n" +
-      OemBlock("Section:  Defaults") + "[Defaults]\nscsi = R2K\n" +
-      OemBlock("Section:  scsi") +
-      "[scsi]\nR2K = \"Raid 2000\"\nR2K3 = \"Raid 2003\"\n" +
-      OemBlock("\"Raid 2000\"") +
-      "[Files.scsi.R2K]\ndriver = d1, raid.sys, raid\ninf = d1, raid.inf\n"
-      "\n\n[HardwareIds.scsi.R2K]\nid = \"PCI\\VEN_1234&DEV_0001\", \"raid\"\n"
-      "\n" +
-      OemBlock("\"Raid 2003\"") +
-      "[Files.scsi.R2K3]\ndriver = d2, raid.sys, raid\ninf = d2, raid.inf\n"
-      "\n\n[HardwareIds.scsi.R2K3]\nid = \"PCI\\VEN_1234&DEV_0001\", \"raid\"\n"
-      "\n";
-  const std::map<std::string, std::string> expected{
-      {"DrvInfo.ini",
-       ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = Raid\n" +
-                InfoDriver("Raid", "R2K,R2K3"))},
-      {"TxtSetup.oem", ts::Crlf(oem)},
-      {"raid.inf", inf2k},
-      {"raid.sys", sys2k3},
-  };
-  EXPECT_EQ(expected, Target());
+// For Windows 2000 and XP '\W2K' scores 1 and '\W2K3' 0: the "2K" that
+// begins "2K3" names Windows 2003, not 2000. So only the 2000 component
+// stays, and the 2003 files are never copied.
+TEST_F(VariantsTest, Windows2000AndXpTakeOnlyThe2000Variant) {
+  for (const char* version : {"/W:0", "/W:2", "/W:3"}) {
+    SCOPED_TRACE(version);
+    ts::RunResult r = Build({version});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("\nBuilding textmode drivers " + TM() + "\n"
+              "\nProcessing textmode driver " + D("Raid\\txtsetup.oem") + "\n\n"
+              "Copying  " + D("Raid\\W2K\\raid.sys") + " -> " + TM("raid.sys") + "\n"
+              "Renaming " + D("Raid\\W2K\\OEMSETUP.INF") + " -> " + TM("raid.inf") + "\n"
+              "Merging  " + D("Raid\\txtsetup.oem") + " -> " + TM("TxtSetup.oem") + "\n"
+              "\nTextmode drivers complete " + TM() + "\n" + EndLine(),
+              BuildOutput(r.out));
+    const std::string oem =
+        OemHeader() + OemBlock("Section:  Disks") + "[Disks]\n"
+        "d1 = \"Disk 2000\", \\raid.sys, \\\n" +
+        OemBlock("Section:  Defaults") + "[Defaults]\nscsi = R2K\n" +
+        OemBlock("Section:  scsi") + "[scsi]\nR2K = \"Raid 2000\"\n" +
+        OemBlock("\"Raid 2000\"") +
+        "[Files.scsi.R2K]\ndriver = d1, raid.sys, raid\ninf = d1, raid.inf\n"
+        "\n\n[HardwareIds.scsi.R2K]\nid = \"PCI\\VEN_1234&DEV_0001\", \"raid\"\n"
+        "\n";
+    const std::map<std::string, std::string> expected{
+        {"DrvInfo.ini",
+         ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = Raid\n" +
+                  InfoDriver("Raid", "R2K"))},
+        {"TxtSetup.oem", ts::Crlf(oem)},
+        {"raid.inf", inf2k},
+        {"raid.sys", sys2k},
+    };
+    EXPECT_EQ(expected, Target());
+  }
 }
 
 // The build deletes the old set first, so a second run gives the same

@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "CErrorHandler.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -57,13 +63,22 @@ TEST(CErrorHandlerTest, MessageIsCutAt515Characters) {
   EXPECT_EQ(ReportText(1, 3, detail.c_str()), "\n\n" + std::string(514, 'x') + "\n");
 }
 
-// Runs a report with action 2, answering from a file as standard input,
-// and ends with exit code 0 if the report returned.
+// Runs a report with action 2, answering through a pipe as standard input,
+// and ends with exit code 0 if the report returned. A pipe, not a file: the
+// report may end the process, which would leave a file behind.
 void AskAndReturn(const std::string& answer) {
-  testing_support::TempDir dir;
-  std::string path = dir / "answer";
-  testing_support::WriteFile(path, answer);
-  if (!std::freopen(path.c_str(), "r", stdin)) std::exit(3);
+  int ends[2];
+#ifdef _WIN32
+  if (_pipe(ends, 4096, _O_BINARY) != 0) std::exit(3);
+#else
+  if (pipe(ends) != 0) std::exit(3);
+#endif
+  // The answers are far smaller than the pipe's buffer.
+  if (write(ends[1], answer.data(), unsigned(answer.size())) != int(answer.size()))
+    std::exit(3);
+  close(ends[1]);
+  if (dup2(ends[0], 0) != 0) std::exit(3);
+  close(ends[0]);
   CErrorHandler().Report(2, 3, "question");
   std::exit(0);
 }

@@ -82,12 +82,27 @@ TEST(ExamineFile, FirstOfEqualScoresIsKept) {
   EXPECT_EQ(info.PnPScore, 5);
 }
 
+// setup.exe in 2K3Server scores 5 + 1 ("SERV") for Windows 2000 Server, in
+// Win2K 5 + 2 ("WIN", "2K"): the later file wins, no tie.
+TEST(ExamineFile, Win2KBeats2K3ServerForWindows2000) {
+  CProwl p;
+  p.DriverPath = kRoot;
+  p.WindowsVersion = 0;
+  CDInfo info;
+  info.DriverDirectory = kDriver;
+  p.ExamineFile("C:\\Root\\D\\2K3Server\\setup.exe", info);
+  EXPECT_EQ(info.ExecutableScore, 6);
+  p.ExamineFile("C:\\Root\\D\\Win2K\\setup.exe", info);
+  EXPECT_EQ(info.ExecutableScore, 7);
+  EXPECT_EQ(info.ExecutableFile, CString("C:\\Root\\D\\Win2K\\setup.exe"));
+}
+
 TEST(GetOsScore, KeywordsOverlap) {
   const std::tuple<const char*, int, int> cases[] = {
       {"", 0, 0},
       {"WIN95", 0, -1},         // WIN +1, WIN95 -2
       {"WINNT", 2, -1},
-      {"2K3", 0, 1},            // counts for 2K
+      {"2K3", 0, 0},            // its 2K does not count for 2K
       {"2K3", 1, 1},            // counts for 2K3 only
       {"win2k", 0, 2},          // case does not matter
       {"WIN2000SERVER", 2, 2},  // SERV counts 0 for Pro
@@ -96,6 +111,34 @@ TEST(GetOsScore, KeywordsOverlap) {
       {"DRIVERS\\DRIVER", 0, 2},
       {"WIN2000 DRIVER", 7, 2},  // unknown version: only the last seven rows
       {"IA64\\DOS\\NT4", 3, -6},
+  };
+  for (const auto& c : cases) {
+    CProwl p;
+    p.WindowsVersion = std::get<1>(c);
+    EXPECT_EQ(p.GetOsScore(std::get<0>(c)), std::get<2>(c))
+        << std::get<0>(c) << " " << std::get<1>(c);
+  }
+}
+
+// A "2K" that begins a "2K3" names Windows 2003 and counts for "2K3"
+// alone; every other "2K" counts for "2K" as before.
+TEST(GetOsScore, TwoKThatBeginsTwoK3IsNotCounted) {
+  const std::tuple<const char*, int, int> cases[] = {
+      // text, WindowsVersion, score
+      {"\\W2K", 0, 1},       {"\\W2K3", 0, 0},   // 2K +1 / nothing
+      {"\\W2K", 1, 0},       {"\\W2K3", 1, 1},   // nothing / 2K3 +1
+      {"\\W2K", 2, 1},       {"\\W2K3", 2, 0},
+      {"\\W2K", 3, 1},       {"\\W2K3", 3, 0},
+      {"2K3SERVER", 0, 1},     // SERV +1 only
+      {"2K3SERVER", 1, 2},     // 2K3 +1, SERV +1
+      {"WIN2K", 0, 2},         // WIN +1, 2K +1
+      {"W2K32", 0, 0},         // the 2K still begins a 2K3
+      {"2K2K3", 0, 1},         // the first 2K counts, the second does not
+      {"2K2K3", 1, 1},         // 2K3 +1
+      {"2K3\\2K", 0, 1},     // the 2K at the end counts
+      {"2K 3", 0, 1},          // a blank between: no 2K3
+      {"w2k3", 0, 0},          // case does not matter
+      {"WIN2K3 2000", 3, 2},   // WIN +1, 2000 +1
   };
   for (const auto& c : cases) {
     CProwl p;
