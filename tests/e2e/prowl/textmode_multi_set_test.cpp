@@ -489,9 +489,10 @@ TEST_F(MultiSetTest, Windows2003) {
 // 2003 file is copied. With the RAID driver's 2003 key ctrl gone, the SATA
 // driver keeps its key ctrl, and the Ultra driver's ctrl becomes ctrl2: a new
 // key is tested against the combined file only, so it meets Ultra's own
-// ctrl2, and both its components stand under ctrl2. Each later read of the
-// combined file then finds both Files.scsi.ctrl2 sections, so each group
-// lists the four file lines twice.
+// ctrl2, and both its components stand under ctrl2. The key's group is
+// written once, under the first component with that key, and holds the
+// four file lines of the key once; the second component keeps its [scsi]
+// line only.
 TEST_F(MultiSetTest, Windows2000) {
   ts::RunResult r = Build({"/W:0", "/V:4"});
   EXPECT_EQ(0, r.exitCode);
@@ -522,12 +523,9 @@ TEST_F(MultiSetTest, Windows2000) {
       "id = \"PCI\\VEN_1095&DEV_3112&SUBSYS_31121095\", \"satahost\"\n"
       "id = \"PCI\\VEN_1095&DEV_3114&SUBSYS_31141095\", \"satahost\"\n\n" +
       OemBlock("\"Fast RAID Controller (Windows 2003)\"") +
-      "[Files.scsi.ctrl2]\n" + ultraFiles + ultraFiles +
+      "[Files.scsi.ctrl2]\n" + ultraFiles +
       "\n\n[Config.fraidnt]\n"
-      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + ultraIds + "\n" +
-      OemBlock("\"Ultra RAID NT4 Controller\"    ; legacy") +
-      "[Files.scsi.ctrl2]\n" + ultraFiles + ultraFiles +
-      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + ultraIds + "\n";
+      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + "\n";
   const std::string oem =
       OemHeader() + OemBlock("Section:  Disks") +
       "[Disks]\nd1 = \"MP Board HAL Disk\", \\halmpu.dll, \\\n"
