@@ -161,7 +161,7 @@ class MemoryDirectory final : public BackendDirectory {
                                                  std::string& target,
                                                  std::string& temp) override {
     Node* self = Self();
-    if (self == nullptr) return nullptr;
+    if (self == nullptr || !IsName(name)) return nullptr;
     Node* child = Child(name);
     // A link is replaced itself.
     if (child != nullptr && child->type != NodeType::kLink &&
@@ -198,8 +198,13 @@ class MemoryDirectory final : public BackendDirectory {
     Node* n = tree_.Find(path_, false);
     return n != nullptr && n->id == id_ && n->type == NodeType::kDirectory ? n : nullptr;
   }
+  // The tree takes "\\" for a separator too: such a name is no child here.
+  static bool IsName(const std::string& name) {
+    return name.find('\\') == std::string::npos;
+  }
   // The child of exactly this name (never another case of it).
   Node* Child(const std::string& name) {
+    if (!IsName(name)) return nullptr;
     Node* self = Self();
     if (self == nullptr) return nullptr;
     auto it = self->children.find(name);
