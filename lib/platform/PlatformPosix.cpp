@@ -215,9 +215,6 @@ std::unique_ptr<BackendFile> Replacement::CreateTemp(const std::string& target,
 std::unique_ptr<BackendFile> Replacement::CreateUnnamed(At dir,
                                                         const std::string& target,
                                                         std::string& temp) {
-  (void)dir;
-  (void)target;
-  (void)temp;
 #ifdef O_TMPFILE
   // The link goes through /proc/self/fd, which must be there.
   static const bool kLinkByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
@@ -232,6 +229,8 @@ std::unique_ptr<BackendFile> Replacement::CreateUnnamed(At dir,
       return file;
     }
   }
+#else
+  (void)dir, (void)target, (void)temp;
 #endif
   return nullptr;
 }
