@@ -180,7 +180,7 @@ std::unique_ptr<File> File::Open(const std::string& path,
   return Opened(std::move(impl), mode);
 }
 
-// --- The files of an open directory ----------------------------------------------------
+// --- The files of an open directory ----------------------------------------
 
 namespace {
 

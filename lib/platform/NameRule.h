@@ -89,7 +89,6 @@ auto WithChildNames(BackendDirectory& dir, const std::string& name, Op op)
       name, [&dir](const std::string& n) { return ResolveChild(dir, n); }, op);
 }
 
-
 // A one-path operation of the backend: none for an empty path, else the
 // operation under the name rule.
 template <typename R>

@@ -97,7 +97,10 @@ class MemoryDirectory final : public BackendDirectory {
  public:
   MemoryDirectory(Tree& tree, std::string path, uint64_t id,
                   unsigned& tempCounter)
-      : tree_(tree), path_(std::move(path)), id_(id), tempCounter_(tempCounter) {}
+      : tree_(tree),
+        path_(std::move(path)),
+        id_(id),
+        tempCounter_(tempCounter) {}
 
   bool List(std::vector<Entry>& entries) override {
     Node* self = Self();
@@ -129,7 +132,7 @@ class MemoryDirectory final : public BackendDirectory {
     entry.name = name;
     entry.link = child->type == NodeType::kLink;
     Tree::Info info;
-    entry.type = !entry.link ? TypeOf(child->type)
+    entry.type = !entry.link                        ? TypeOf(child->type)
                  : tree_.Stat(At(name), true, info) ? TypeOf(info.type)
                                                     : EntryType::kFile;
     return true;
@@ -142,12 +145,15 @@ class MemoryDirectory final : public BackendDirectory {
     return true;
   }
 
-  bool Exists(const std::string& name) override { return Child(name) != nullptr; }
+  bool Exists(const std::string& name) override {
+    return Child(name) != nullptr;
+  }
 
   std::string FindNoCase(const std::string& name) override {
     Node* self = Self();
     std::string stored;
-    if (self == nullptr || Tree::Child(*self, name, &stored) == nullptr) return "";
+    if (self == nullptr || Tree::Child(*self, name, &stored) == nullptr)
+      return "";
     return stored;
   }
 
@@ -173,9 +179,9 @@ class MemoryDirectory final : public BackendDirectory {
       if (Tree::Child(*self, candidate) != nullptr) continue;
       if (!tree_.Replace(At(candidate), "")) return nullptr;
       temp = candidate;
-      return std::make_unique<MemoryWriter>(tree_, At(candidate), [this, candidate] {
-        return Child(candidate) != nullptr;
-      });
+      return std::make_unique<MemoryWriter>(
+          tree_, At(candidate),
+          [this, candidate] { return Child(candidate) != nullptr; });
     }
     return nullptr;
   }

@@ -77,7 +77,7 @@ void SetAnchor(const std::string& directory) {
   if (anchorFd >= 0) anchorPrefix = prefix + "/";
 }
 
-// --- Files ---------------------------------------------------------------------
+// --- Files ----------------------------------------------------------------
 
 void IgnoreFileSizeSignal() {
   static const bool kIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
@@ -162,8 +162,7 @@ std::unique_ptr<BackendFile> OpenReadAt(At at, int flags) {
 #else
   constexpr bool kClearNonblocking = true;
 #endif
-  return std::make_unique<PosixFile>(fd, size_t(st.st_size),
-                                     kClearNonblocking);
+  return std::make_unique<PosixFile>(fd, size_t(st.st_size), kClearNonblocking);
 }
 
 bool CreationTimeAt(At at, int flags, int64_t& seconds) {
@@ -181,7 +180,7 @@ bool CreationTimeAt(At at, int flags, int64_t& seconds) {
   return true;
 }
 
-// --- The safe replacement --------------------------------------------------------
+// --- The safe replacement --------------------------------------------------
 
 std::unique_ptr<BackendFile> Replacement::CreateTemp(const std::string& target,
                                                      bool keepMode, mode_t mode,
@@ -194,8 +193,8 @@ std::unique_ptr<BackendFile> Replacement::CreateTemp(const std::string& target,
     std::string name = TempNameFor(target);
     const At at = Reach(name);
     // O_EXCL: never a file that is there, nor one a link names.
-    int fd = ::openat(at.fd, at.path,
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd =
+        ::openat(at.fd, at.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return nullptr;
@@ -212,9 +211,8 @@ std::unique_ptr<BackendFile> Replacement::CreateTemp(const std::string& target,
   return nullptr;
 }
 
-std::unique_ptr<BackendFile> Replacement::CreateUnnamed(At dir,
-                                                        const std::string& target,
-                                                        std::string& temp) {
+std::unique_ptr<BackendFile> Replacement::CreateUnnamed(
+    At dir, const std::string& target, std::string& temp) {
 #ifdef O_TMPFILE
   // The link goes through /proc/self/fd, which must be there.
   static const bool kLinkByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
@@ -521,7 +519,7 @@ class PosixBackend final : public Backend, posix::Replacement {
     freshTarget_ = target;
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".")
-                            : slash == 0 ? std::string("/")
+                            : slash == 0               ? std::string("/")
                                          : target.substr(0, slash);
     if (auto file = CreateUnnamed(posix::Anchored(dir), target, temp))
       return file;

@@ -313,8 +313,8 @@ class Win32Directory final : public BackendDirectory {
     HANDLE h = CreateFileA(
         ChildPath(path_, name).c_str(), 0,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-        nullptr);
+        OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = CreationTimeOf(h, seconds);
     CloseHandle(h);
@@ -324,10 +324,10 @@ class Win32Directory final : public BackendDirectory {
   std::unique_ptr<BackendFile> OpenRead(const std::string& name) override {
     if (!IsChildName(name)) return nullptr;
     // The reparse point itself, if the child is one: it is refused below.
-    HANDLE h = CreateFileA(ChildPath(path_, name).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(ChildPath(path_, name).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(h) != FILE_TYPE_DISK ||

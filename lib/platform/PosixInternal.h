@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-
 #include <memory>
 #include <string>
 #include <type_traits>

@@ -32,9 +32,10 @@ namespace {
 // name ignoring ASCII case, read from the directory itself; "" when none.
 // Names equal ignoring case differ only in their original bytes, so the
 // first of them is the smallest by bytes.
-std::string ReadNoCaseAt(int dirfd, const char* path, const std::string& upper) {
-  const int fd = ::openat(dirfd, path,
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+std::string ReadNoCaseAt(int dirfd, const char* path,
+                         const std::string& upper) {
+  const int fd =
+      ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
   std::string best;
   ForEachName(fd, [&](const char* name, unsigned char) {
@@ -212,7 +213,8 @@ std::string FindNoCaseAt(int fd, const std::string& name) {
   // The descriptor's entry in /proc names the directory itself, wherever
   // it has moved: the cache watches and reads it by that name.
   static const bool kByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
-  if (kByDescriptor) return FindNoCase("/proc/self/fd/" + std::to_string(fd), name);
+  if (kByDescriptor)
+    return FindNoCase("/proc/self/fd/" + std::to_string(fd), name);
 #endif
   return ReadNoCaseAt(fd, ".", UpperKey(name));
 }

@@ -177,8 +177,8 @@ class CProwl {
   friend class TextmodeBuild;
 
   // The copy policy onto a target reached by path or in a directory.
-  void CopyDriverFile(CMyFileIO& source, CopyTarget& target,
-                      bool differentName, bool targetMissing);
+  void CopyDriverFile(CMyFileIO& source, CopyTarget& target, bool differentName,
+                      bool targetMissing);
 
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;

@@ -110,11 +110,10 @@ int TextmodeBuild::Run() {
   p_.TextmodeFound = false;
   // A directory made empty has no information file to read.
   platform::Directory& files = directory_.Files();
-  textmodeInfo_ =
-      directory_.IsKnownMissing(kInfoName)
-          ? std::make_unique<CIniFile>(files, kInfoName, infoPath_,
-                                       CIniFile::kNewFile)
-          : std::make_unique<CIniFile>(files, kInfoName, infoPath_);
+  textmodeInfo_ = directory_.IsKnownMissing(kInfoName)
+                      ? std::make_unique<CIniFile>(files, kInfoName, infoPath_,
+                                                   CIniFile::kNewFile)
+                      : std::make_unique<CIniFile>(files, kInfoName, infoPath_);
   // An old information file that survived the removal but cannot be read
   // would be written over with what was not read missing: no driver is
   // taken, so the set stays as it is.

@@ -81,8 +81,8 @@ std::unique_ptr<CTxtSetup> CombinedTxtSetup::ReadInDirectory(
   CMyFileIO file(*dir_, name_);
   std::string text;
   exists = file.Open("r");
-  const bool failed = exists ? !file.ReadAll(text)
-                             : CMyFileIO::IsUnopenableFile(*dir_, name_);
+  const bool failed =
+      exists ? !file.ReadAll(text) : CMyFileIO::IsUnopenableFile(*dir_, name_);
   file.Close();
   // Part of a file is not the file: none of it is taken.
   if (!failed) model->ReadText(text);

@@ -74,13 +74,15 @@ std::vector<HostileCase> SwapRows() {
            pid_t swapper = fork();
            if (swapper == 0) {
              const size_t threshold = size_t(2 + (run % 8) * 4);
-             while (!Holds(textmode, "TxtSetup.oem") || EntriesIn(textmode) < threshold) {
+             while (!Holds(textmode, "TxtSetup.oem") ||
+                    EntriesIn(textmode) < threshold) {
              }
              if (rename(textmode.c_str(), away.c_str()) != 0) _exit(0);
              (void)!symlink(s.sentinel.c_str(), textmode.c_str());
              // The build had merged a driver and not yet written its
              // information file when the directory went: a swap midway.
-             const bool midway = Holds(away, "TxtSetup.oem") && !Holds(away, "DrvInfo.ini");
+             const bool midway =
+                 Holds(away, "TxtSetup.oem") && !Holds(away, "DrvInfo.ini");
              if (FILE* f = std::fopen(report.c_str(), "w")) {
                std::fputs(midway ? "midway" : "late", f);
                std::fclose(f);
@@ -121,7 +123,8 @@ std::vector<HostileCase> SwapRows() {
   return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(TextmodeSwap, HostileTable, ::testing::ValuesIn(SwapRows()),
+INSTANTIATE_TEST_SUITE_P(TextmodeSwap, HostileTable,
+                         ::testing::ValuesIn(SwapRows()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -39,7 +39,9 @@ class FilesInDirectoryTest : public ::testing::Test {
     d_ = platform::Directory::Open(Win("d"));
     ASSERT_TRUE(d_);
   }
-  std::string Win(const std::string& rel) const { return ts::WinPath(dir_ / rel); }
+  std::string Win(const std::string& rel) const {
+    return ts::WinPath(dir_ / rel);
+  }
   CString Path(const std::string& name) const { return Cs(Win("d/" + name)); }
 
   ts::TempDir dir_;
@@ -100,7 +102,8 @@ TEST_F(FilesInDirectoryTest, IniFileIsReadAndSavedInTheDirectory) {
     EXPECT_EQ(ini.GetFileName(), Path("DrvInfo.ini"));
     ini.SetValue("Main", "Drivers", "A,B", false, false);
   }
-  EXPECT_EQ(ts::ReadFile(dir_ / "d/DRVINFO.INI"), "[Main]\r\nDrivers = A,B\r\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "d/DRVINFO.INI"),
+            "[Main]\r\nDrivers = A,B\r\n");
   {
     CIniFile fresh(*d_, Cs("Fresh.ini"), Path("Fresh.ini"), CIniFile::kNewFile);
     EXPECT_FALSE(fresh.FileExists());
@@ -121,9 +124,11 @@ TEST_F(FilesInDirectoryTest, ASwappedPathLeadsTheSaveNowhereElse) {
   fs::create_directory_symlink(dir_ / "other", dir_ / "d");
   ini.SetValue("Main", "Drivers", "A,B", false, false);
   EXPECT_FALSE(ini.Save());
-  EXPECT_EQ(ts::ReadFile(dir_ / "moved/DRVINFO.INI"), "[Main]\r\nDrivers = A,B\r\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "moved/DRVINFO.INI"),
+            "[Main]\r\nDrivers = A,B\r\n");
   EXPECT_EQ(ts::ReadFile(dir_ / "other/DrvInfo.ini"), "other");
-  EXPECT_EQ(ts::ListTree(dir_ / "other"), std::vector<std::string>{"DrvInfo.ini"});
+  EXPECT_EQ(ts::ListTree(dir_ / "other"),
+            std::vector<std::string>{"DrvInfo.ini"});
 
   fs::create_symlink(dir_ / "source.sys", dir_ / "moved/link.sys");
   EXPECT_FALSE(CMyFileIO::FileExists(*d_, Cs("link.sys")));

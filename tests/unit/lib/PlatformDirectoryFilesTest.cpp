@@ -73,8 +73,9 @@ class DiskScratch final : public Scratch {
  public:
   std::string Root() const override { return ts::WinPath(dir_.path()); }
   void SetReadOnly(const std::string& rel, bool readOnly) override {
-    fs::permissions(Native(rel), fs::perms::owner_write,
-                    readOnly ? fs::perm_options::remove : fs::perm_options::add);
+    fs::permissions(
+        Native(rel), fs::perms::owner_write,
+        readOnly ? fs::perm_options::remove : fs::perm_options::add);
   }
   bool MakeLink(const std::string& rel, const std::string& target) override {
 #ifdef _WIN32
@@ -366,7 +367,8 @@ TEST_P(DirectoryFilesTest, ASwappedPathLeadsNothingElsewhere) {
   EXPECT_EQ(WriteVia(*d, "a.sys", "wb+", "a", true), reached);
   EXPECT_EQ(WriteVia(*d, "DrvInfo.ini", "w+", "[Main]\n"), reached);
   EXPECT_EQ(d->DeleteFile("TxtSetup.$$$"), reached);
-  EXPECT_EQ(ReadVia(*d, "TxtSetup.oem", "rb"), reached ? "new set" : "<no open>");
+  EXPECT_EQ(ReadVia(*d, "TxtSetup.oem", "rb"),
+            reached ? "new set" : "<no open>");
   Entry e;
   EXPECT_EQ(d->FindChild("a.sys", e), reached);
   if (reached) {
@@ -382,7 +384,8 @@ TEST_P(DirectoryFilesTest, ASwappedPathLeadsNothingElsewhere) {
 INSTANTIATE_TEST_SUITE_P(
     Backends, DirectoryFilesTest,
     ::testing::Values(
-        Backing{"Disk", [] { return std::unique_ptr<Scratch>(new DiskScratch); }},
+        Backing{"Disk",
+                [] { return std::unique_ptr<Scratch>(new DiskScratch); }},
         Backing{"Memory",
                 [] { return std::unique_ptr<Scratch>(new MemoryScratch); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -506,7 +506,6 @@ TEST(PlatformWin32, WriteThroughAFileLinkReplacesTheFileItNames) {
   EXPECT_EQ(ts::ReadFile(dir / "real/Data.ini"), "new\r\n");
 }
 
-
 // An open directory is held without delete sharing: while it is open its
 // path can neither be moved away nor taken by a junction, so that what is
 // done through it by name stays in it.

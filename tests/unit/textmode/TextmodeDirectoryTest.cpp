@@ -33,14 +33,23 @@ TEST(TextmodeDirectoryTest, KnowsOnlyWhatTheBuildDidNotWrite) {
       // A write begun makes the name, in every letter case, possibly there.
       {true,
        {"a.sys", "TxtSetup.$$$"},
-       {{"a.sys", false}, {"A.Sys", false}, {"txtsetup.$$$", false},
-        {"b.sys", true}, {"a.sy", true}, {"a.sys2", true}}},
+       {{"a.sys", false},
+        {"A.Sys", false},
+        {"txtsetup.$$$", false},
+        {"b.sys", true},
+        {"a.sy", true},
+        {"a.sys2", true}}},
       // Names other systems may compare differently are never known.
       {true,
        {},
-       {{"", false}, {"long~1.sys", false}, {"a b.sys", false},
-        {"a.sys ", false}, {"a.sys.", false}, {"tab\t.sys", false},
-        {"\xC3\xA4.sys", false}, {"del\x7F.sys", false}}},
+       {{"", false},
+        {"long~1.sys", false},
+        {"a b.sys", false},
+        {"a.sys ", false},
+        {"a.sys.", false},
+        {"tab\t.sys", false},
+        {"\xC3\xA4.sys", false},
+        {"del\x7F.sys", false}}},
       // Writing such a name ends the knowledge of every other name.
       {true, {"x.sys."}, {{"a.sys", false}, {"x.sys", false}}},
       {true, {"b.sys", "long~1.sys"}, {{"a.sys", false}}},
@@ -84,8 +93,10 @@ TEST(TextmodeDirectoryTest, MakingItEmptyAgainForgetsTheNames) {
 TEST(TextmodeDirectoryTest, OpenKnowsOnlyADirectoryItMadeAndOpened) {
   testing_support::TempDir dir;
   testing_support::MakeDirs(dir / "textmode");
-  const CString path(std::string_view(testing_support::WinPath(dir / "textmode")));
-  const CString missing(std::string_view(testing_support::WinPath(dir / "none")));
+  const CString path(
+      std::string_view(testing_support::WinPath(dir / "textmode")));
+  const CString missing(
+      std::string_view(testing_support::WinPath(dir / "none")));
   TextmodeDirectory directory;
   directory.Open(path, true);
   EXPECT_TRUE(directory.IsKnownMissing(CString("a.sys")));
