@@ -32,9 +32,11 @@ std::string UpperKey(std::string_view s) { return ascii::UpperCopy(s); }
 // that holds one.
 class LineWriter {
  public:
-  bool Open(const CString& fileName) {
+  // The file name in dir, or (dir null) at that path.
+  bool Open(platform::Directory* dir, const CString& name) {
     block_.reserve(kBlock + 2);
-    return file_.Open(fileName, "wb+");
+    return dir != nullptr ? file_.Open(*dir, name, "wb+")
+                          : file_.Open(name, "wb+");
   }
   // False once a write failed (the new file is then discarded).
   bool Put(std::string_view line, bool lineFeedsInside) {
@@ -113,6 +115,16 @@ CIniFile::CIniFile(const CString& fileName, ReadBytes, std::string bytes)
   LoadBytes(std::make_unique<std::string>(std::move(bytes)));
 }
 
+CIniFile::CIniFile(platform::Directory& dir, const CString& name,
+                   const CString& fileName)
+    : fileName_(fileName), dir_(&dir), name_(name) {
+  LoadFrom(dir_, name_);
+}
+
+CIniFile::CIniFile(platform::Directory& dir, const CString& name,
+                   const CString& fileName, NewFile)
+    : fileName_(fileName), dir_(&dir), name_(name) {}
+
 // A model discarded while an exception (an exhausted memory) ends the run
 // is not saved: the run is failing, and nothing of it may reach the file.
 CIniFile::~CIniFile() {
@@ -120,7 +132,9 @@ CIniFile::~CIniFile() {
 }
 
 bool CIniFile::FileExists() const {
-  return openedOwnFile_ || CMyFileIO::FileExists(fileName_);
+  if (openedOwnFile_) return true;
+  return dir_ != nullptr ? CMyFileIO::FileExists(*dir_, name_)
+                         : CMyFileIO::FileExists(fileName_);
 }
 
 // Each line of a text runs up to and including its line feed (the last one
@@ -375,21 +389,29 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
 }
 
 bool CIniFile::Save() {
-  if (modified_) modified_ = !Write(fileName_);
+  if (modified_)
+    modified_ = !(dir_ != nullptr ? WriteTo(dir_, name_) : Write(fileName_));
   return modified_;
 }
 
 bool CIniFile::Load(const CString& fileName) {
+  return LoadFrom(nullptr, fileName);
+}
+
+bool CIniFile::LoadFrom(platform::Directory* dir, const CString& name) {
   CMyFileIO file;
-  if (!file.Open(fileName, "r")) {
-    loadStatus_ = CMyFileIO::IsUnopenableFile(fileName) ? LoadStatus::kReadError
-                                                        : LoadStatus::kMissing;
+  if (!(dir != nullptr ? file.Open(*dir, name, "r") : file.Open(name, "r"))) {
+    const bool unopenable = dir != nullptr
+                                ? CMyFileIO::IsUnopenableFile(*dir, name)
+                                : CMyFileIO::IsUnopenableFile(name);
+    loadStatus_ = unopenable ? LoadStatus::kReadError : LoadStatus::kMissing;
     return false;
   }
   auto text = std::make_unique<std::string>();
   const bool whole = file.ReadAll(*text);
   file.Close();
-  openedOwnFile_ = fileName == fileName_;
+  openedOwnFile_ = dir != nullptr ? dir == dir_ && name == name_
+                                  : dir_ == nullptr && name == fileName_;
   // What was read before an error is not the file: the model stays empty.
   if (!whole) {
     loadStatus_ = LoadStatus::kReadError;
@@ -441,9 +463,13 @@ bool CIniFile::Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
 }
 
 bool CIniFile::Write(const CString& fileName) {
+  return WriteTo(nullptr, fileName);
+}
+
+bool CIniFile::WriteTo(platform::Directory* dir, const CString& name) {
   openedOwnFile_ = false;
   LineWriter out;
-  if (!out.Open(fileName)) return false;
+  if (!out.Open(dir, name)) return false;
   if (writtenForm_ && !pending_.empty()) {
     // The bytes as read are what their lines write: they go out as they
     // are, around the edit.
@@ -464,7 +490,7 @@ bool CIniFile::Write(const CString& fileName) {
 
 bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
   LineWriter out;
-  if (!out.Open(fileName)) return false;
+  if (!out.Open(nullptr, fileName)) return false;
   ini::WalkLines(text, [&](std::string_view line) { return out.Put(line, false); });
   return out.Close();
 }

@@ -22,6 +22,10 @@
 
 #include "CString.h"
 
+namespace platform {
+class Directory;
+}
+
 class CIniFile {
  public:
   struct IniLineDef {
@@ -83,6 +87,13 @@ class CIniFile {
   // status is kLoaded, or kNoMemory.
   enum ReadBytes { kReadBytes };
   CIniFile(const CString& fileName, ReadBytes, std::string bytes);
+  // A model of the file name of the open directory dir, read and saved
+  // through dir (see CMyFileIO), which must outlive the model; fileName is
+  // the path the model reports as its name. With kNewFile, nothing is read.
+  CIniFile(platform::Directory& dir, const CString& name,
+           const CString& fileName);
+  CIniFile(platform::Directory& dir, const CString& name,
+           const CString& fileName, NewFile);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
@@ -135,6 +146,9 @@ class CIniFile {
   }
 
  private:
+  // Load and Write of the file name, in dir or (dir null) at that path.
+  bool LoadFrom(platform::Directory* dir, const CString& name);
+  bool WriteTo(platform::Directory* dir, const CString& name);
   // Takes text, as a text read of a file gave it, into the model; true
   // unless its lines could not be allocated.
   bool LoadText(std::unique_ptr<std::string> text);
@@ -175,6 +189,10 @@ class CIniFile {
   bool openedOwnFile_ = false;
   LoadStatus loadStatus_ = LoadStatus::kMissing;
   CString fileName_;
+  // The directory the file is reached through, and its name there; null
+  // for a file reached by its path.
+  platform::Directory* dir_ = nullptr;
+  CString name_;
   CString lastValue_;
   // A loaded text is cut into line records only when a caller needs them:
   // lookups and writes walk it as it is. Its records are reserved by Load.

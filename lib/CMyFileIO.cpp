@@ -11,6 +11,9 @@ CMyFileIO::CMyFileIO() = default;
 
 CMyFileIO::CMyFileIO(const CString& fileName) : fileName_(fileName) {}
 
+CMyFileIO::CMyFileIO(platform::Directory& dir, const CString& name)
+    : dir_(&dir), fileName_(name) {}
+
 // A write in progress is committed by the destructor, unless an exception
 // (an exhausted memory) is ending the run: a part of a file is never one.
 CMyFileIO::~CMyFileIO() {
@@ -21,15 +24,33 @@ CMyFileIO::~CMyFileIO() {
 }
 
 bool CMyFileIO::Open(const CString& fileName, const CString& mode) {
+  dir_ = nullptr;
   fileName_ = fileName;
   return Open(mode);
 }
 
-bool CMyFileIO::Open(const CString& mode) {
+bool CMyFileIO::Open(platform::Directory& dir, const CString& name,
+                     const CString& mode) {
+  dir_ = &dir;
+  fileName_ = name;
+  return Open(mode);
+}
+
+bool CMyFileIO::Open(const CString& mode) { return OpenStream(mode, false); }
+
+bool CMyFileIO::OpenNew(const CString& mode) { return OpenStream(mode, true); }
+
+bool CMyFileIO::OpenStream(const CString& mode, bool knownNew) {
   if (fileName_.IsEmpty()) return false;
   if (open_) Close();
   std::string m = mode.IsEmpty() ? std::string("r") : mode.Str();
-  stream_ = platform::File::Open(fileName_.Str(), m);
+  if (dir_ != nullptr) {
+    stream_ = knownNew ? dir_->CreateNewFile(fileName_.Str(), m)
+                       : dir_->OpenFile(fileName_.Str(), m);
+  } else {
+    if (knownNew) platform::ExpectNewName(fileName_.Str());
+    stream_ = platform::File::Open(fileName_.Str(), m);
+  }
   open_ = stream_ != nullptr;
   eof_ = false;
   writeFailed_ = false;
@@ -117,15 +138,18 @@ bool CMyFileIO::WriteLine(const CString& text) {
   return Write(text) && WriteNewLine();
 }
 
-bool CMyFileIO::Exists() const { return FileExists(fileName_); }
+bool CMyFileIO::Exists() const {
+  return dir_ != nullptr ? FileExists(*dir_, fileName_) : FileExists(fileName_);
+}
 
 bool CMyFileIO::Delete() {
   Close();
-  return RemoveFile(fileName_);
+  return dir_ != nullptr ? RemoveFile(*dir_, fileName_) : RemoveFile(fileName_);
 }
 
 bool CMyFileIO::GetFileVersion(CString& version) const {
-  return GetFileVersion(fileName_, version);
+  return dir_ != nullptr ? GetFileVersion(*dir_, fileName_, version)
+                         : GetFileVersion(fileName_, version);
 }
 
 bool CMyFileIO::IsComment(const CString& line) {
@@ -145,6 +169,24 @@ bool CMyFileIO::FileExists(const CString& path) {
   if (!f) return false;
   f->Close();
   return true;
+}
+
+bool CMyFileIO::FileExists(platform::Directory& dir, const CString& name) {
+  if (name.IsEmpty()) return false;
+  std::unique_ptr<platform::File> f = dir.OpenFile(name.Str(), "r");
+  if (!f) return false;
+  f->Close();
+  return true;
+}
+
+bool CMyFileIO::IsUnopenableFile(platform::Directory& dir,
+                                 const CString& name) {
+  if (name.IsEmpty()) return false;
+  platform::Entry entry;
+  if (!dir.FindChild(name.Str(), entry)) return false;
+  if (entry.type == platform::EntryType::kDirectory && !entry.link)
+    return false;
+  return !FileExists(dir, name);
 }
 
 bool CMyFileIO::IsUnopenableFile(const CString& path) {
@@ -188,6 +230,11 @@ bool CMyFileIO::RemoveFile(const CString& path) {
   return platform::DeleteFile(path.Str());
 }
 
+bool CMyFileIO::RemoveFile(platform::Directory& dir, const CString& name) {
+  if (name.IsEmpty()) return false;
+  return dir.DeleteFile(name.Str());
+}
+
 bool CMyFileIO::CopyFileData(const CString& source, const CString& target) {
   if (source.IsEmpty() || target.IsEmpty()) return false;
   CMyFileIO in(source);
@@ -196,30 +243,34 @@ bool CMyFileIO::CopyFileData(const CString& source, const CString& target) {
 }
 
 bool CMyFileIO::CopyFileData(CMyFileIO& source, const CString& target) {
-  if (!source.open_ || target.IsEmpty()) {
-    source.Close();
-    return false;
-  }
-  std::unique_ptr<platform::File> out =
-      platform::File::Open(target.Str(), "wb+");
-  if (!out) {
+  CMyFileIO out(target);
+  return CopyFileData(source, out, false);
+}
+
+bool CMyFileIO::CopyFileData(CMyFileIO& source, CMyFileIO& target,
+                             bool targetNew) {
+  if (!source.open_ || target.fileName_.IsEmpty() ||
+      !(targetNew ? target.OpenNew("wb+") : target.Open("wb+"))) {
     source.Close();
     return false;
   }
   std::string data;
   bool ok = source.stream_->ReadRest(data);
-  if (ok && !out->Write(data)) ok = false;
+  if (ok && !target.WriteText(data)) ok = false;
   source.Close();
   // A failed copy must not reach the target: dropping the stream without a
   // commit removes its temporary file.
-  if (!ok) return false;
-  return out->Close();
+  if (!ok) {
+    target.Abandon();
+    return false;
+  }
+  return target.Close();
 }
 
-bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
-  if (path.IsEmpty()) return false;
-  std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
-  if (!f) return false;
+namespace {
+
+// GetFileVersion on a file opened for a byte read.
+bool ReadVersion(platform::File& f, CString& version) {
   // The UTF-16LE text "FileVersio"; the final "n" is not part of the key.
   static const char kPattern[] = "F\0i\0l\0e\0V\0e\0r\0s\0i\0o\0";
   constexpr int kPatternLength = 20;
@@ -228,7 +279,7 @@ bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
   int zeros = 0;
   std::string value;
   for (;;) {
-    int c = f->ReadChar();
+    int c = f.ReadChar();
     if (c < 0) break;
     if (state == kMatching) {
       if (c == static_cast<unsigned char>(kPattern[match])) {
@@ -249,16 +300,31 @@ bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
       value += static_cast<char>(c);
       zeros = 0;
     } else if (++zeros == 3) {
-      f->Close();
+      f.Close();
       version += CString(std::string_view(value));
       return true;
     }
   }
-  f->Close();
+  f.Close();
   // Characters read before the end still belong to version, as when they
   // are appended one by one.
   if (!value.empty()) version += CString(std::string_view(value));
   return false;
+}
+
+}  // namespace
+
+bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
+  if (path.IsEmpty()) return false;
+  std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
+  return f && ReadVersion(*f, version);
+}
+
+bool CMyFileIO::GetFileVersion(platform::Directory& dir, const CString& name,
+                               CString& version) {
+  if (name.IsEmpty()) return false;
+  std::unique_ptr<platform::File> f = dir.OpenFile(name.Str(), "rb");
+  return f && ReadVersion(*f, version);
 }
 
 int CMyFileIO::CompareVersions(const CString& a, const CString& b) {

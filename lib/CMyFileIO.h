@@ -3,6 +3,11 @@
 // Files open through the platform's buffered streams ("r", "w+", "rb",
 // "wb+"). The write modes replace the target safely: nothing reaches the
 // target until Close succeeds after every write did (see Platform.h).
+//
+// A file is named by a path, or by its name in an open directory
+// (platform::Directory): then every operation reaches it through the
+// directory, never through a path, and the directory must outlive the
+// object.
 #pragma once
 
 #include <memory>
@@ -12,6 +17,7 @@
 #include "CString.h"
 
 namespace platform {
+class Directory;
 class File;
 }
 
@@ -19,6 +25,8 @@ class CMyFileIO {
  public:
   CMyFileIO();
   explicit CMyFileIO(const CString& fileName);
+  // The file name of the open directory dir.
+  CMyFileIO(platform::Directory& dir, const CString& name);
   virtual ~CMyFileIO();
   CMyFileIO(const CMyFileIO&) = delete;
   CMyFileIO& operator=(const CMyFileIO&) = delete;
@@ -26,6 +34,11 @@ class CMyFileIO {
   // Text-file object.
   bool Open(const CString& fileName, const CString& mode);
   bool Open(const CString& mode);  // empty mode means "r"
+  // Names the file name of dir, then Open(mode).
+  bool Open(platform::Directory& dir, const CString& name, const CString& mode);
+  // Open for a write of a file that the caller knows is not there in any
+  // letter case (a listing showed it): no lookup of the name first.
+  bool OpenNew(const CString& mode);
   bool Close();                    // false if not open or the close failed
   // Closes without committing a write: the target stays as it was.
   void Abandon();
@@ -58,11 +71,15 @@ class CMyFileIO {
 
   // File-system operations.
   static bool FileExists(const CString& path);
+  static bool FileExists(platform::Directory& dir, const CString& name);
   // True if a file is at path that cannot be opened for reading: something
   // other than a directory is there (a FIFO, a device, a file without read
   // permission), a link that names nothing counting as missing. Lets a
   // caller tell a missing file from an unreadable one.
   static bool IsUnopenableFile(const CString& path);
+  // The same for the file name of dir, where a link is never followed: a
+  // link is there and does not open.
+  static bool IsUnopenableFile(platform::Directory& dir, const CString& name);
 
   // What the bytes of a file show about it as a text file. A text read
   // drops NUL bytes and ends at a Ctrl-Z, so it cannot tell; the bytes can.
@@ -83,6 +100,7 @@ class CMyFileIO {
   // ("r": CR LF gives LF, a Ctrl-Z ends the text), NUL bytes kept.
   static void TextFromBytes(std::string& bytes);
   static bool RemoveFile(const CString& path);
+  static bool RemoveFile(platform::Directory& dir, const CString& name);
   // Byte copy of source onto target by safe replacement: true only when both
   // files opened and every read, write and the final rename succeeded; a
   // failed copy leaves an existing target unchanged.
@@ -90,7 +108,14 @@ class CMyFileIO {
   // The same copy from source, opened for a byte read ("rb") and not read
   // yet; source is closed by it. False at once when source is not open.
   static bool CopyFileData(CMyFileIO& source, const CString& target);
+  // The same copy onto the file target names (by path or in a directory),
+  // which is not open; targetNew: the caller knows it is not there (see
+  // OpenNew).
+  static bool CopyFileData(CMyFileIO& source, CMyFileIO& target,
+                           bool targetNew);
   static bool GetFileVersion(const CString& path, CString& version);
+  static bool GetFileVersion(platform::Directory& dir, const CString& name,
+                             CString& version);
   static int CompareVersions(const CString& a, const CString& b);
   static bool GetSubdirectories(const CString& dir, CString& list);
   static bool GetFiles(const CString& dir, CString& list);
@@ -109,6 +134,11 @@ class CMyFileIO {
   bool writeFailed_ = false;
   bool sawNul_ = false;
   bool readFailed_ = false;
+  // Opens the stream of the object's file; knownNew as for OpenNew.
+  bool OpenStream(const CString& mode, bool knownNew);
+
   std::unique_ptr<platform::File> stream_;
+  // The directory the file name is in, or null for a path.
+  platform::Directory* dir_ = nullptr;
   CString fileName_;
 };

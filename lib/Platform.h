@@ -90,14 +90,20 @@ bool ListEntries(const std::string& path, std::vector<Entry>& entries,
 // The same listing with every entry, for code that must remove them all.
 bool ListEntriesRaw(const std::string& path, std::vector<Entry>& entries);
 
-// An open directory, for removing a tree without ever leaving it: children
-// are reached by name relative to the open directory, never by a path
-// parsed again, and a directory is only entered after checking, on what was
-// actually opened, that it is a real directory and not a link. A name given
-// to a child operation is one entry name used exactly as a raw listing
-// returned it: "..,x", "a,b" or (POSIX) a name holding a backslash name
-// that entry itself. A name holding "/" (on Win32 also one of \ : * ?),
-// an empty name, "." and ".." name no child and fail.
+class File;
+
+// An open directory, for work that must stay inside a directory that was
+// checked (removing a tree, filling a directory it made): children are
+// reached by name relative to the open directory, never by a path parsed
+// again, so that a path swapped meanwhile for a link or another directory
+// cannot redirect them, and a directory is only entered after checking, on
+// what was actually opened, that it is a real directory and not a link. On
+// POSIX the directory is held by its descriptor; on Windows it is held open
+// without delete sharing, so that its path cannot be renamed or replaced
+// while it is open. A name given to a child operation is one entry name:
+// "..,x", "a,b" or (POSIX) a name holding a backslash name that entry
+// itself. A name holding "/" (on Win32 also one of \ : * ?), an empty
+// name, "." and ".." name no child and fail.
 class Directory {
  public:
   struct Impl;
@@ -105,6 +111,10 @@ class Directory {
   // Null unless path (resolved as every other path) is a directory that is
   // not itself a link.
   static std::unique_ptr<Directory> Open(const std::string& path);
+  // A directory that is not open: every operation fails, as on a directory
+  // that is not there. Stands for one that could not be opened, for a
+  // caller that goes on without it.
+  static std::unique_ptr<Directory> Closed();
   explicit Directory(std::unique_ptr<Impl> impl);
   ~Directory();
   Directory(const Directory&) = delete;
@@ -121,6 +131,30 @@ class Directory {
   // Removes the empty child directory name (never a link). Close a child
   // opened with OpenChild first: Windows keeps an open directory.
   bool RemoveChild(const std::string& name);
+
+  // --- The directory's files. The operations above take a name exactly as
+  // a raw listing returned it; these apply the Windows name rule, as every
+  // path operation does: the child called exactly name, else the first
+  // child that matches it ignoring ASCII case, else (for a write) a new
+  // child called name. A child that is a link is never followed: it reads
+  // as a file that does not open, and a write replaces the link itself.
+
+  // File::Open of the child, with the same modes. A write's temporary file
+  // is made in this directory and renamed over the child inside it. Close
+  // or destroy the File before the Directory.
+  std::unique_ptr<File> OpenFile(const std::string& name,
+                                 const std::string& mode);
+  // OpenFile for a write of a name that the caller knows matches no child
+  // in any letter case (as with ExpectNewName): nothing is looked up first.
+  std::unique_ptr<File> CreateNewFile(const std::string& name,
+                                      const std::string& mode);
+  // The child as List would give it, with its name as stored; false if no
+  // child matches name.
+  bool FindChild(const std::string& name, Entry& entry);
+  // DeleteChild of the child that matches name.
+  bool DeleteFile(const std::string& name);
+  // GetCreationTime of the child that matches name (of a link itself).
+  bool GetCreationTime(const std::string& name, int64_t& seconds);
 
  private:
   std::unique_ptr<Impl> impl_;
@@ -190,12 +224,16 @@ void ExpectNewName(const std::string& path);
 class ExitCleanup {
  public:
   explicit ExitCleanup(const std::string& path);
+  // The same for the file name of the open directory dir (deleted by
+  // Directory::DeleteFile), which must outlive the ExitCleanup.
+  ExitCleanup(Directory& dir, const std::string& name);
   ~ExitCleanup();
   ExitCleanup(const ExitCleanup&) = delete;
   ExitCleanup& operator=(const ExitCleanup&) = delete;
 
  private:
-  std::string path_;
+  Directory* dir_ = nullptr;
+  std::string path_;  // or, with dir_, the name in it
 };
 
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"

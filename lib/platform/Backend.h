@@ -17,7 +17,8 @@
 //   operation that creates an entry resolves first, so that it uses an
 //   existing entry that matches ignoring case.
 // Names given to directory-handle operations are single entry names, used
-// exactly.
+// exactly; the core applies the Windows name rule to them as it does to
+// paths (see BackendDirectory::ResolvesNames).
 //
 // Errors. A primitive reports failure by its result only; the core counts
 // and injects faults around the calls that read, write, close, rename and
@@ -50,11 +51,52 @@ class BackendFile {
   virtual size_t SizeHint() const { return 0; }
 };
 
-// An open directory of a backend, entered only if it was a real directory
-// (not a link) when opened; see Directory in Platform.h.
-class BackendDirectory {
+// Where files are read and replaced: the backend for paths, an open
+// directory for the names of its children. The buffered streams and the safe
+// replacement commit of File (File.cpp) work over either. Names are those of
+// the place: paths for the backend, single entry names for a directory.
+class BackendFiles {
  public:
-  virtual ~BackendDirectory() = default;
+  virtual ~BackendFiles() = default;
+  // A regular file opened for reading; null for anything else (a directory,
+  // FIFO, device or socket is refused without being opened in a way that
+  // could block).
+  virtual std::unique_ptr<BackendFile> OpenRead(const std::string& name) = 0;
+  // Begins the replacement of name: decides the file to replace (target),
+  // refuses a target that is a directory, special file or read-only, and
+  // creates a new temporary file beside it (temp), returned open for
+  // writing. Null on failure, with nothing left behind.
+  virtual std::unique_ptr<BackendFile> CreateReplacement(
+      const std::string& name, std::string& target, std::string& temp) = 0;
+  // CreateReplacement for a name the caller knows to be free (see
+  // ExpectNewName): the place may skip looking at the target, whose commit
+  // must then still never replace a directory or special file that took
+  // its place. By default, CreateReplacement.
+  virtual std::unique_ptr<BackendFile> CreateNew(const std::string& name,
+                                                 std::string& target,
+                                                 std::string& temp) {
+    return CreateReplacement(name, target, temp);
+  }
+  // Renames temp over target; fails, leaving target as it is, if target
+  // has become a directory, a special file or read-only.
+  virtual bool Replace(const std::string& temp, const std::string& target) = 0;
+  // The commit of a "wb+s" write: as Replace, but a place that can swap
+  // the names of temp and an existing target in one step may do so and
+  // then delete the old file under temp's name. By default, Replace.
+  virtual bool Swap(const std::string& temp, const std::string& target) {
+    return Replace(temp, target);
+  }
+  // Deletes a temporary file of CreateReplacement.
+  virtual void RemoveTemp(const std::string& temp) = 0;
+};
+
+// An open directory of a backend, entered only if it was a real directory
+// (not a link) when opened; see Directory in Platform.h. Its children are
+// reached from what was opened, never through its path parsed again, and a
+// child that is a link is never followed by the file operations: a read of
+// one fails, a replacement replaces the link itself.
+class BackendDirectory : public BackendFiles {
+ public:
   // Every entry but "." and "..", typed, in any order.
   virtual bool List(std::vector<Entry>& entries) = 0;
   // Null if name is (or has become) a link, is not a directory, or fails.
@@ -63,6 +105,21 @@ class BackendDirectory {
   virtual bool DeleteChild(const std::string& name) = 0;
   // An empty directory, never a link.
   virtual bool RemoveChild(const std::string& name) = 0;
+
+  // The child name, typed as List types it; false if there is none.
+  virtual bool FindChild(const std::string& name, Entry& entry) = 0;
+  // The creation time of the child name itself (a link's own), as
+  // Backend::GetCreationTime.
+  virtual bool GetCreationTime(const std::string& name, int64_t& seconds) = 0;
+
+  // Whether the directory applies the Windows name rule to child names
+  // itself (Win32). When false, the core applies it, with the two queries
+  // below: true if a child is called exactly name; the first child in
+  // enumeration order whose name equals name ignoring ASCII case, "" if
+  // none.
+  virtual bool ResolvesNames() const { return false; }
+  virtual bool Exists(const std::string& name) = 0;
+  virtual std::string FindNoCase(const std::string& name) = 0;
 };
 
 // An open lock file of a backend (see RunLock in Platform.h); destroying it
@@ -79,10 +136,8 @@ class BackendLock {
   virtual void DeleteAtExit() {}
 };
 
-class Backend {
+class Backend : public BackendFiles {
  public:
-  virtual ~Backend() = default;
-
   // --- Paths.
   virtual bool ResolvesNames() const = 0;
   // As GetFullPath and GetCurrentDirectory in Platform.h (Windows form in
@@ -123,38 +178,8 @@ class Backend {
   virtual bool CreateDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;
 
-  // --- Files.
-  // A regular file opened for reading; null for anything else (a directory,
-  // FIFO, device or socket is refused without being opened in a way that
-  // could block).
-  virtual std::unique_ptr<BackendFile> OpenRead(const std::string& path) = 0;
-  // Begins the replacement of path: decides the file to replace (target;
-  // through a link, the file it names), refuses a target that is a
-  // directory, special file or read-only, and creates a new temporary file
-  // beside it (temp), returned open for writing. Null on failure, with
-  // nothing left behind.
-  virtual std::unique_ptr<BackendFile> CreateReplacement(
-      const std::string& path, std::string& target, std::string& temp) = 0;
-  // CreateReplacement for a path the caller knows to be free (see
-  // ExpectNewName): a backend may skip looking at the target, whose commit
-  // must then still never replace a directory or special file that took
-  // its place. By default, CreateReplacement.
-  virtual std::unique_ptr<BackendFile> CreateNew(const std::string& path,
-                                                 std::string& target,
-                                                 std::string& temp) {
-    return CreateReplacement(path, target, temp);
-  }
-  // Renames temp over target; fails, leaving target as it is, if target
-  // has become a directory, a special file or read-only.
-  virtual bool Replace(const std::string& temp, const std::string& target) = 0;
-  // The commit of a "wb+s" write: as Replace, but a backend that can swap
-  // the names of temp and an existing target in one step may do so and
-  // then delete the old file under temp's name. By default, Replace.
-  virtual bool Swap(const std::string& temp, const std::string& target) {
-    return Replace(temp, target);
-  }
-  // Deletes a temporary file of CreateReplacement.
-  virtual void RemoveTemp(const std::string& temp) = 0;
+  // --- Files: the primitives of BackendFiles (above), over paths.
+  // Through a link, the file replaced is the one the link names.
 
   // --- The anchor (see platform::Anchor): directory, in native form, is
   // the directory most paths to come lie below; "" ends the anchor. A

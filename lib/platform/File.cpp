@@ -20,7 +20,8 @@ using names::WithNames;
 // --- File ----------------------------------------------------------------------------
 
 struct File::Impl final : core::ByteSource, core::ByteSink {
-  Backend* backend = nullptr;
+  // Where the file was opened: the backend, or an open directory.
+  BackendFiles* place = nullptr;
   std::unique_ptr<BackendFile> file;
   bool open = false;
   bool writing = false;
@@ -34,7 +35,7 @@ struct File::Impl final : core::ByteSource, core::ByteSink {
   ~Impl() {
     Forget();
     file.reset();
-    if (writing && !temp.empty()) backend->RemoveTemp(temp);
+    if (writing && !temp.empty()) place->RemoveTemp(temp);
   }
 
   // The writes whose temporary file has a name and is neither committed nor
@@ -67,7 +68,7 @@ struct File::Impl final : core::ByteSource, core::ByteSink {
       slot = nullptr;
       if (f == nullptr || f->temp.empty()) continue;
       f->file.reset();  // an open file cannot be deleted everywhere
-      f->backend->RemoveTemp(f->temp);
+      f->place->RemoveTemp(f->temp);
       f->temp.clear();
     }
   }
@@ -97,34 +98,66 @@ struct File::Impl final : core::ByteSource, core::ByteSink {
   }
 };
 
-std::unique_ptr<File> File::Open(const std::string& path,
-                                 const std::string& mode) {
-  if (path.empty()) return nullptr;
-  bool text;
-  bool writing;
-  bool swap = false;
-  if (mode == "r") {
-    text = true, writing = false;
-  } else if (mode == "rb") {
-    text = false, writing = false;
-  } else if (mode == "w+") {
-    text = true, writing = true;
-  } else if (mode == "wb+" || mode == "wb+s") {
-    text = false, writing = true;
-    swap = mode == "wb+s";
+namespace {
+
+struct Mode {
+  bool text = false;
+  bool writing = false;
+  bool swap = false;  // "wb+s": the commit may swap names
+};
+
+bool ParseMode(const std::string& text, Mode& mode) {
+  if (text == "r") {
+    mode.text = true;
+  } else if (text == "rb") {
+  } else if (text == "w+") {
+    mode.text = mode.writing = true;
+  } else if (text == "wb+" || text == "wb+s") {
+    mode.writing = true;
+    mode.swap = text == "wb+s";
   } else {
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+// A File over the file just opened in impl (null if none was), with the
+// buffer of its mode.
+std::unique_ptr<File> Opened(std::unique_ptr<File::Impl> impl,
+                             const Mode& mode) {
+  if (!impl->file) return nullptr;
+  if (mode.writing) {
+    impl->writing = true;
+    impl->swap = mode.swap;
+    if (!impl->temp.empty()) impl->Remember();
+    impl->writer = std::make_unique<core::Writer>(*impl, mode.text);
+  } else {
+    impl->reader = std::make_unique<core::Reader>(*impl, mode.text);
+  }
+  impl->open = true;
+  return std::make_unique<File>(std::move(impl));
+}
+
+// Every open for writing is a create of the fault counter.
+bool CreateFails() {
+  if (!fault::Hit(fault::Kind::kCreate)) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<File> File::Open(const std::string& path,
+                                 const std::string& text) {
+  Mode mode;
+  if (path.empty() || !ParseMode(text, mode)) return nullptr;
   auto impl = std::make_unique<Impl>();
   Backend& backend = B();
-  impl->backend = &backend;
-  if (writing) {
+  impl->place = &backend;
+  if (mode.writing) {
     const bool expected = ExpectedNewName() == path;
     ExpectedNewName().clear();
-    if (fault::Hit(fault::Kind::kCreate)) {
-      errno = ENOSPC;
-      return nullptr;
-    }
+    if (CreateFails()) return nullptr;
     if (expected) {
       // The path as written first: its directories are most often spelled
       // as they are; only when that fails are they looked up ignoring case.
@@ -140,19 +173,51 @@ std::unique_ptr<File> File::Open(const std::string& path,
       const std::string native = ForCreate(backend, path);
       impl->file = backend.CreateReplacement(native, impl->target, impl->temp);
     }
-    if (!impl->file) return nullptr;
-    impl->writing = true;
-    impl->swap = swap;
-    if (!impl->temp.empty()) impl->Remember();
-    impl->writer = std::make_unique<core::Writer>(*impl, text);
   } else {
     impl->file = WithNames(
         path, [&backend](const std::string& p) { return backend.OpenRead(p); });
-    if (!impl->file) return nullptr;
-    impl->reader = std::make_unique<core::Reader>(*impl, text);
   }
-  impl->open = true;
-  return std::make_unique<File>(std::move(impl));
+  return Opened(std::move(impl), mode);
+}
+
+// --- The files of an open directory ----------------------------------------
+
+namespace {
+
+std::unique_ptr<File> OpenIn(BackendDirectory* dir, const std::string& name,
+                             const std::string& text, bool knownNew) {
+  Mode mode;
+  if (dir == nullptr || !names::IsChildName(name) || !ParseMode(text, mode))
+    return nullptr;
+  auto impl = std::make_unique<File::Impl>();
+  impl->place = dir;
+  if (mode.writing) {
+    if (CreateFails()) return nullptr;
+    if (knownNew)
+      impl->file = dir->CreateNew(name, impl->target, impl->temp);
+    else
+      impl->file = dir->CreateReplacement(
+          dir->ResolvesNames() ? name : names::ResolveChild(*dir, name),
+          impl->target, impl->temp);
+  } else {
+    impl->file = names::WithChildNames(
+        *dir, name, [dir](const std::string& n) { return dir->OpenRead(n); });
+  }
+  return Opened(std::move(impl), mode);
+}
+
+}  // namespace
+
+std::unique_ptr<File> Directory::OpenFile(const std::string& name,
+                                          const std::string& mode) {
+  return OpenIn(impl_->dir.get(), name, mode, false);
+}
+
+std::unique_ptr<File> Directory::CreateNewFile(const std::string& name,
+                                               const std::string& mode) {
+  Mode parsed;
+  if (!ParseMode(mode, parsed) || !parsed.writing) return nullptr;
+  return OpenIn(impl_->dir.get(), name, mode, true);
 }
 
 File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -199,10 +264,10 @@ bool File::Close() {
     ok = false;
   }
   if (ok)
-    ok = f.swap ? f.backend->Swap(f.temp, f.target)
-                : f.backend->Replace(f.temp, f.target);
+    ok = f.swap ? f.place->Swap(f.temp, f.target)
+                : f.place->Replace(f.temp, f.target);
   if (!ok) {
-    f.backend->RemoveTemp(f.temp);
+    f.place->RemoveTemp(f.temp);
     f.failed = true;
   }
   f.temp.clear();

@@ -1,6 +1,7 @@
 // The Windows name rule as the shared core applies it for backends on
-// case-sensitive systems, and the one-path helpers built on it. Internal to
-// the platform layer's core (Platform.cpp, File.cpp).
+// case-sensitive systems, the one-path helpers built on it, and the same
+// rule for the children of an open directory. Internal to the platform
+// layer's core (Platform.cpp, File.cpp).
 #pragma once
 
 #include <memory>
@@ -40,6 +41,18 @@ bool Failure(const std::unique_ptr<T>& p) {
   return !p;
 }
 
+// Runs op on name as given and, when that fails, once more on
+// resolve(name) if that differs: the exact name first, as it most often is.
+template <typename Resolve, typename Op>
+auto ExactThenResolved(const std::string& name, Resolve resolve, Op op)
+    -> decltype(op(name)) {
+  auto result = op(name);
+  if (!Failure(result)) return result;
+  const std::string resolved = resolve(name);
+  if (resolved == name) return result;
+  return op(resolved);
+}
+
 // Runs op on path: with the exact name first and, when that fails on a
 // backend that leaves the name rule to the core, once more on the path
 // resolved ignoring case if that differs.
@@ -47,12 +60,33 @@ template <typename Op>
 auto WithNames(const std::string& path, Op op) -> decltype(op(path)) {
   Backend& backend = B();
   if (backend.ResolvesNames()) return op(path);
-  const std::string native = Slashed(path);
-  auto result = op(native);
-  if (!Failure(result)) return result;
-  const std::string resolved = ResolveNames(backend, native);
-  if (resolved == native) return result;
-  return op(resolved);
+  return ExactThenResolved(
+      Slashed(path),
+      [&backend](const std::string& n) { return ResolveNames(backend, n); },
+      op);
+}
+
+// --- The rule for the children of an open directory ---
+
+// One entry name, never a path: the backend may refuse more.
+inline bool IsChildName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// The child that name stands for under the Windows name rule: name itself
+// if a child is called so, else the first child matching it ignoring case,
+// else name (a new child). One step of ResolveNames, on a directory held
+// open.
+std::string ResolveChild(BackendDirectory& dir, const std::string& name);
+
+// Runs op on the child name, under the rule as WithNames applies it.
+template <typename Op>
+auto WithChildNames(BackendDirectory& dir, const std::string& name, Op op)
+    -> decltype(op(name)) {
+  if (dir.ResolvesNames()) return op(name);
+  return ExactThenResolved(
+      name, [&dir](const std::string& n) { return ResolveChild(dir, n); }, op);
 }
 
 // A one-path operation of the backend: none for an empty path, else the
@@ -64,3 +98,12 @@ R Ask(const std::string& path, R (Backend::*op)(const std::string&), R none) {
 }
 
 }  // namespace platform::names
+
+namespace platform {
+
+// An open directory: the backend's, or none for Directory::Closed.
+struct Directory::Impl {
+  std::unique_ptr<BackendDirectory> dir;
+};
+
+}  // namespace platform

@@ -325,17 +325,20 @@ bool RemoveDirectory(const std::string& path) {
 
 // --- Directory ---------------------------------------------------------------------
 
-struct Directory::Impl {
-  std::unique_ptr<BackendDirectory> dir;
-};
+namespace names {
+
+std::string ResolveChild(BackendDirectory& dir, const std::string& name) {
+  if (dir.Exists(name)) return name;
+  std::string match = dir.FindNoCase(name);
+  return match.empty() ? name : match;
+}
+
+}  // namespace names
+
+using names::IsChildName;
+using names::WithChildNames;
 
 namespace {
-
-// One entry name, never a path: the backend may refuse more.
-bool IsChildName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
 
 std::unique_ptr<Directory> Wrap(std::unique_ptr<BackendDirectory> dir) {
   if (!dir) return nullptr;
@@ -352,13 +355,17 @@ std::unique_ptr<Directory> Directory::Open(const std::string& path) {
       path, [](const std::string& p) { return B().OpenDirectory(p); }));
 }
 
+std::unique_ptr<Directory> Directory::Closed() {
+  return std::make_unique<Directory>(std::make_unique<Impl>());
+}
+
 Directory::Directory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Directory::~Directory() = default;
 
 bool Directory::List(std::vector<Entry>& entries) {
   entries.clear();
-  if (!impl_->dir->List(entries)) {
+  if (!impl_->dir || !impl_->dir->List(entries)) {
     entries.clear();
     return false;
   }
@@ -367,16 +374,39 @@ bool Directory::List(std::vector<Entry>& entries) {
 }
 
 std::unique_ptr<Directory> Directory::OpenChild(const std::string& name) {
-  if (!IsChildName(name)) return nullptr;
+  if (!impl_->dir || !IsChildName(name)) return nullptr;
   return Wrap(impl_->dir->OpenChild(name));
 }
 
 bool Directory::DeleteChild(const std::string& name) {
-  return IsChildName(name) && impl_->dir->DeleteChild(name);
+  return impl_->dir && IsChildName(name) && impl_->dir->DeleteChild(name);
 }
 
 bool Directory::RemoveChild(const std::string& name) {
-  return IsChildName(name) && impl_->dir->RemoveChild(name);
+  return impl_->dir && IsChildName(name) && impl_->dir->RemoveChild(name);
+}
+
+bool Directory::FindChild(const std::string& name, Entry& entry) {
+  if (!impl_->dir || !IsChildName(name)) return false;
+  BackendDirectory& dir = *impl_->dir;
+  return WithChildNames(dir, name, [&dir, &entry](const std::string& n) {
+    return dir.FindChild(n, entry);
+  });
+}
+
+bool Directory::DeleteFile(const std::string& name) {
+  if (!impl_->dir || !IsChildName(name)) return false;
+  BackendDirectory& dir = *impl_->dir;
+  return WithChildNames(
+      dir, name, [&dir](const std::string& n) { return dir.DeleteChild(n); });
+}
+
+bool Directory::GetCreationTime(const std::string& name, int64_t& seconds) {
+  if (!impl_->dir || !IsChildName(name)) return false;
+  BackendDirectory& dir = *impl_->dir;
+  return WithChildNames(dir, name, [&dir, &seconds](const std::string& n) {
+    return dir.GetCreationTime(n, seconds);
+  });
 }
 
 }  // namespace platform

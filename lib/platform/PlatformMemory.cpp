@@ -2,6 +2,7 @@
 #include "PlatformMemory.h"
 
 #include <ctime>
+#include <functional>
 #include <utility>
 
 #include "Core.h"
@@ -61,10 +62,12 @@ class MemoryReader final : public BackendFile {
   size_t pos_ = 0;
 };
 
-// A temporary file being written: its content reaches the tree at Close.
+// A temporary file being written: its content reaches the tree at Close,
+// if the directory it was made in is still where it was (when there).
 class MemoryWriter final : public BackendFile {
  public:
-  MemoryWriter(Tree& tree, std::string path) : tree_(tree), path_(std::move(path)) {}
+  MemoryWriter(Tree& tree, std::string path, std::function<bool()> there = {})
+      : tree_(tree), path_(std::move(path)), there_(std::move(there)) {}
   long Read(char*, size_t) override { return -1; }
   bool Write(const char* data, size_t size) override {
     bytes_.append(data, size);
@@ -73,23 +76,31 @@ class MemoryWriter final : public BackendFile {
   bool Close() override {
     if (closed_) return true;
     closed_ = true;
+    if (there_ && !there_()) return false;
     return tree_.Replace(path_, std::move(bytes_));
   }
 
  private:
   Tree& tree_;
   std::string path_;
+  std::function<bool()> there_;
   std::string bytes_;
   bool closed_ = false;
 };
 
 // An open directory: the node it was opened on, found again by its path
 // and identity for every operation, so that a directory swapped for
-// another entry meanwhile is never acted on.
+// another entry meanwhile is never acted on (its operations fail then,
+// where a real handle would still reach the directory moved away). The
+// core applies the name rule to its children: every name here is exact.
 class MemoryDirectory final : public BackendDirectory {
  public:
-  MemoryDirectory(Tree& tree, std::string path, uint64_t id)
-      : tree_(tree), path_(std::move(path)), id_(id) {}
+  MemoryDirectory(Tree& tree, std::string path, uint64_t id,
+                  unsigned& tempCounter)
+      : tree_(tree),
+        path_(std::move(path)),
+        id_(id),
+        tempCounter_(tempCounter) {}
 
   bool List(std::vector<Entry>& entries) override {
     Node* self = Self();
@@ -100,18 +111,92 @@ class MemoryDirectory final : public BackendDirectory {
   std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
     Node* child = Child(name);
     if (child == nullptr || child->type != NodeType::kDirectory) return nullptr;
-    return std::make_unique<MemoryDirectory>(tree_, path_ + "/" + name, child->id);
+    return std::make_unique<MemoryDirectory>(tree_, At(name), child->id,
+                                             tempCounter_);
   }
 
   bool DeleteChild(const std::string& name) override {
     Node* child = Child(name);
-    return child != nullptr && tree_.Delete(path_ + "/" + name);
+    return child != nullptr && tree_.Delete(At(name));
   }
 
   bool RemoveChild(const std::string& name) override {
     Node* child = Child(name);
     return child != nullptr && child->type == NodeType::kDirectory &&
-           tree_.RemoveDirectory(path_ + "/" + name);
+           tree_.RemoveDirectory(At(name));
+  }
+
+  bool FindChild(const std::string& name, Entry& entry) override {
+    Node* child = Child(name);
+    if (child == nullptr) return false;
+    entry.name = name;
+    entry.link = child->type == NodeType::kLink;
+    Tree::Info info;
+    entry.type = !entry.link                        ? TypeOf(child->type)
+                 : tree_.Stat(At(name), true, info) ? TypeOf(info.type)
+                                                    : EntryType::kFile;
+    return true;
+  }
+
+  bool GetCreationTime(const std::string& name, int64_t& seconds) override {
+    Node* child = Child(name);
+    if (child == nullptr) return false;
+    seconds = child->time;
+    return true;
+  }
+
+  bool Exists(const std::string& name) override {
+    return Child(name) != nullptr;
+  }
+
+  std::string FindNoCase(const std::string& name) override {
+    Node* self = Self();
+    std::string stored;
+    if (self == nullptr || Tree::Child(*self, name, &stored) == nullptr)
+      return "";
+    return stored;
+  }
+
+  std::unique_ptr<BackendFile> OpenRead(const std::string& name) override {
+    Node* child = Child(name);
+    if (child == nullptr || child->type != NodeType::kFile) return nullptr;
+    return std::make_unique<MemoryReader>(child->bytes);
+  }
+
+  std::unique_ptr<BackendFile> CreateReplacement(const std::string& name,
+                                                 std::string& target,
+                                                 std::string& temp) override {
+    Node* self = Self();
+    if (self == nullptr || !IsName(name)) return nullptr;
+    Node* child = Child(name);
+    // A link is replaced itself.
+    if (child != nullptr && child->type != NodeType::kLink &&
+        (child->type != NodeType::kFile || child->readOnly))
+      return nullptr;
+    target = name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = name + ".~pw" + std::to_string(tempCounter_++);
+      if (Tree::Child(*self, candidate) != nullptr) continue;
+      if (!tree_.Replace(At(candidate), "")) return nullptr;
+      temp = candidate;
+      return std::make_unique<MemoryWriter>(
+          tree_, At(candidate),
+          [this, candidate] { return Child(candidate) != nullptr; });
+    }
+    return nullptr;
+  }
+
+  bool Replace(const std::string& temp, const std::string& target) override {
+    Node* child = Child(target);
+    if (Child(temp) == nullptr) return false;
+    if (child != nullptr && child->type == NodeType::kLink &&
+        !tree_.Delete(At(target)))
+      return false;
+    return tree_.Rename(At(temp), At(target));
+  }
+
+  void RemoveTemp(const std::string& temp) override {
+    if (Child(temp) != nullptr) tree_.Delete(At(temp));
   }
 
  private:
@@ -119,17 +204,27 @@ class MemoryDirectory final : public BackendDirectory {
     Node* n = tree_.Find(path_, false);
     return n != nullptr && n->id == id_ && n->type == NodeType::kDirectory ? n : nullptr;
   }
+  // The tree takes "\\" for a separator too: such a name is no child here.
+  static bool IsName(const std::string& name) {
+    return name.find('\\') == std::string::npos;
+  }
   // The child of exactly this name (never another case of it).
   Node* Child(const std::string& name) {
+    if (!IsName(name)) return nullptr;
     Node* self = Self();
     if (self == nullptr) return nullptr;
     auto it = self->children.find(name);
     return it == self->children.end() ? nullptr : it->second.get();
   }
+  // The path of the child name in the tree.
+  std::string At(const std::string& name) const {
+    return (path_ == "/" ? "" : path_) + "/" + name;
+  }
 
   Tree& tree_;
   std::string path_;
   uint64_t id_;
+  unsigned& tempCounter_;
 };
 
 // A lock of MemoryBackend: held while its entry of the backend's map says
@@ -291,7 +386,8 @@ std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectory(const std::string
   std::string p = InTree(path);
   const Node* n = tree_.Find(p, false);
   if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
-  return std::make_unique<MemoryDirectory>(tree_, tree_.Canonical(p), n->id);
+  return std::make_unique<MemoryDirectory>(tree_, tree_.Canonical(p), n->id,
+                                           tempCounter_);
 }
 
 ScopedBackend::ScopedBackend(Backend& backend) : previous_(&CurrentBackend()) {

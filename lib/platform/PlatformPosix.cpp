@@ -77,6 +77,259 @@ void SetAnchor(const std::string& directory) {
   if (anchorFd >= 0) anchorPrefix = prefix + "/";
 }
 
+// --- Files ----------------------------------------------------------------
+
+void IgnoreFileSizeSignal() {
+  static const bool kIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
+  (void)kIgnored;
+}
+
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long PosixFile::Read(char* data, size_t size) {
+  // F_SETFL changes only the status flags, and the open set none but
+  // O_NONBLOCK: no F_GETFL is needed first.
+  if (nonblocking_) {
+    if (::fcntl(fd_, F_SETFL, 0) != 0) return -1;
+    nonblocking_ = false;
+  }
+  if (atEnd_) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n >= 0) {
+      read_ += size_t(n);
+      atEnd_ = size_t(n) < size && read_ == size_;
+    }
+    return long(n);
+  }
+}
+
+bool PosixFile::Write(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool PosixFile::Close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && handOver_ != nullptr) {
+    // A file without a name lives only while its descriptor is open: it
+    // goes to the backend, whose commit gives it its name and closes it.
+    if (*handOver_ >= 0) ::close(*handOver_);
+    *handOver_ = fd;
+    return true;
+  }
+  return fd >= 0 && ::close(fd) == 0;
+}
+
+std::string TempNameFor(const std::string& target) {
+  static unsigned counter = 0;
+  std::string suffix =
+      ".~pw" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
+  size_t slash = target.rfind('/');
+  size_t nameLength =
+      target.size() - (slash == std::string::npos ? 0 : slash + 1);
+  if (nameLength + suffix.size() <= NAME_MAX) return target + suffix;
+  return target.substr(0, slash == std::string::npos ? 0 : slash + 1) + suffix;
+}
+
+std::unique_ptr<BackendFile> OpenReadAt(At at, int flags) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer. What
+  // was opened is checked on the descriptor: only a regular file is read.
+  int fd = ::openat(at.fd, at.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // On Linux O_NONBLOCK has no effect on a regular file (reads still wait
+  // for the disk), so the flag stays and the read costs no fcntl; other
+  // systems leave that open, and get the flag cleared before reading.
+#ifdef __linux__
+  constexpr bool kClearNonblocking = false;
+#else
+  constexpr bool kClearNonblocking = true;
+#endif
+  return std::make_unique<PosixFile>(fd, size_t(st.st_size), kClearNonblocking);
+}
+
+bool CreationTimeAt(At at, int flags, int64_t& seconds) {
+#ifdef STATX_BTIME
+  struct statx sx;
+  if (::statx(at.fd, at.path, flags, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+    seconds = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec)
+                                          : int64_t(sx.stx_mtime.tv_sec);
+    return true;
+  }
+#endif
+  struct stat st;
+  if (::fstatat(at.fd, at.path, &st, flags) != 0) return false;
+  seconds = int64_t(st.st_mtime);
+  return true;
+}
+
+// --- The safe replacement --------------------------------------------------
+
+std::unique_ptr<BackendFile> Replacement::CreateTemp(const std::string& target,
+                                                     bool keepMode, mode_t mode,
+                                                     std::string& temp) {
+  // The object comes first: once the file exists nothing may allocate
+  // before its name is known to the caller, since a failed allocation
+  // ends the run on the spot and the file would stay behind.
+  auto file = std::make_unique<PosixFile>(-1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempNameFor(target);
+    const At at = Reach(name);
+    // O_EXCL: never a file that is there, nor one a link names.
+    int fd =
+        ::openat(at.fd, at.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+      ::close(fd);
+      ::unlinkat(at.fd, at.path, 0);
+      return nullptr;
+    }
+    file->Adopt(fd);
+    temp = std::move(name);
+    return file;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<BackendFile> Replacement::CreateUnnamed(
+    At dir, const std::string& target, std::string& temp) {
+#ifdef O_TMPFILE
+  // The link goes through /proc/self/fd, which must be there.
+  static const bool kLinkByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
+  if (kLinkByDescriptor) {
+    const int fd =
+        ::openat(dir.fd, dir.path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      auto file = std::make_unique<PosixFile>(fd);
+      file->HandOverTo(&unnamed_);
+      temp.clear();
+      freshTarget_ = target;
+      return file;
+    }
+  }
+#else
+  (void)dir, (void)target, (void)temp;
+#endif
+  return nullptr;
+}
+
+// The commit of a file without a name (see CreateUnnamed): a link under
+// target if that is still free, else under a temporary name that then
+// replaces target as always.
+bool Replacement::LinkUnnamed(const std::string& target) {
+  const int fd = unnamed_;
+  unnamed_ = -1;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  const At to = Reach(target);
+  freshTarget_.clear();
+  if (::linkat(AT_FDCWD, self, to.fd, to.path, AT_SYMLINK_FOLLOW) == 0) {
+    if (::close(fd) == 0) return true;
+    ::unlinkat(to.fd, to.path, 0);
+    return false;
+  }
+  bool named = false;
+  std::string temp;
+  if (errno == EEXIST) {
+    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+      temp = TempNameFor(target);
+      const At at = Reach(temp);
+      named = ::linkat(AT_FDCWD, self, at.fd, at.path, AT_SYMLINK_FOLLOW) == 0;
+      if (!named && errno != EEXIST) break;
+    }
+  }
+  const bool closed = ::close(fd) == 0;
+  if (!named) return false;
+  if (closed && Commit(temp, target)) return true;
+  const At at = Reach(temp);
+  ::unlinkat(at.fd, at.path, 0);
+  return false;
+}
+
+bool Replacement::Commit(const std::string& temp, const std::string& target) {
+  if (temp.empty() && unnamed_ >= 0) return LinkUnnamed(target);
+  const At from = Reach(temp);
+  const At to = Reach(target);
+  // A directory, FIFO, device or socket that took the target's place is
+  // never replaced (a link is replaced itself, never its target).
+#ifdef RENAME_NOREPLACE
+  // A target that was missing when its replacement began is most likely
+  // still missing: a rename that refuses to replace anything settles that
+  // in one call; when it fails (something took the place, or the file
+  // system has no such rename) the target is looked at as always.
+  if (target == freshTarget_) {
+    freshTarget_.clear();
+    if (::renameat2(from.fd, from.path, to.fd, to.path, RENAME_NOREPLACE) == 0)
+      return true;
+  }
+#endif
+  struct stat st;
+  if (::fstatat(to.fd, to.path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return false;
+  return ::renameat(from.fd, from.path, to.fd, to.path) == 0;
+}
+
+bool Replacement::CommitBySwap(const std::string& temp,
+                               const std::string& target) {
+#ifdef RENAME_EXCHANGE
+  // The old file takes temp's name and is deleted. A rename over a file
+  // makes ext4 give the new content its blocks first (and the old file's
+  // blocks, freed, may wait for a discard of the device); a swap of names
+  // does neither.
+  const At from = Reach(temp);
+  const At to = Reach(target);
+  struct stat st;
+  if (::fstatat(to.fd, to.path, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) ||
+      ::renameat2(from.fd, from.path, to.fd, to.path, RENAME_EXCHANGE) != 0)
+    return Commit(temp, target);
+  // What was at target in the moment of the swap is now at temp. Anything
+  // but a file or a link that took the target's place meanwhile is put
+  // back, and the commit fails as Commit would refuse it.
+  if (::fstatat(from.fd, from.path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    ::renameat2(from.fd, from.path, to.fd, to.path, RENAME_EXCHANGE);
+    return false;
+  }
+  ::unlinkat(from.fd, from.path, 0);
+  return true;
+#else
+  return Commit(temp, target);
+#endif
+}
+
+void Replacement::Discard(const std::string& temp) {
+  if (temp.empty()) {
+    // A file without a name goes with its descriptor.
+    if (unnamed_ >= 0) ::close(unnamed_);
+    unnamed_ = -1;
+    return;
+  }
+  const At at = Reach(temp);
+  ::unlinkat(at.fd, at.path, 0);
+}
+
 }  // namespace posix
 
 namespace {
@@ -88,111 +341,13 @@ std::string ToWindows(std::string native) {
   return native;
 }
 
-// A write beyond a file-size limit must fail with an error, not end the
-// process and leave a temporary file behind.
-void IgnoreFileSizeSignal() {
-  static const bool kIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
-  (void)kIgnored;
-}
-
 // A trailing separator would make lstat and O_NOFOLLOW follow a final link.
 std::string WithoutTrailingSlash(std::string native) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   return native;
 }
 
-class PosixFile final : public BackendFile {
- public:
-  // nonblocking: the descriptor was opened with O_NONBLOCK (so that opening
-  // a FIFO could not wait); the flag is cleared before the first read, so a
-  // file only opened to see that it is there costs no more calls.
-  //
-  // size: the size of the regular file being read, from its fstat. A read
-  // that returns fewer bytes than asked for has met the end of a regular
-  // file; when that end is where the fstat put it, the next read would only
-  // return 0, and is answered without asking the OS again. (A file of no
-  // known size has size 0: only a read of nothing ends it, as it would.)
-  PosixFile(int fd, size_t size, bool nonblocking)
-      : fd_(fd), size_(size), nonblocking_(nonblocking) {}
-  explicit PosixFile(int fd) : fd_(fd) {}
-  // Takes over fd, for an object made before the file it stands for.
-  void Adopt(int fd) { fd_ = fd; }
-  size_t SizeHint() const override { return size_; }
-  ~PosixFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  long Read(char* data, size_t size) override {
-    // F_SETFL changes only the status flags, and the open set none but
-    // O_NONBLOCK: no F_GETFL is needed first.
-    if (nonblocking_) {
-      if (::fcntl(fd_, F_SETFL, 0) != 0) return -1;
-      nonblocking_ = false;
-    }
-    if (atEnd_) return 0;
-    for (;;) {
-      ssize_t n = ::read(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n >= 0) {
-        read_ += size_t(n);
-        atEnd_ = size_t(n) < size && read_ == size_;
-      }
-      return long(n);
-    }
-  }
-
-  bool Write(const char* data, size_t size) override {
-    while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += n;
-      size -= size_t(n);
-    }
-    return true;
-  }
-
-  bool Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && handOver_ != nullptr) {
-      // A file without a name lives only while its descriptor is open: it
-      // goes to the backend, whose commit gives it its name and closes it.
-      if (*handOver_ >= 0) ::close(*handOver_);
-      *handOver_ = fd;
-      return true;
-    }
-    return fd >= 0 && ::close(fd) == 0;
-  }
-
-  // Makes Close hand the descriptor to slot instead of closing it.
-  void HandOverTo(int* slot) { handOver_ = slot; }
-
- private:
-  int fd_;
-  size_t size_ = 0;
-  bool nonblocking_ = false;
-  bool atEnd_ = false;
-  size_t read_ = 0;  // bytes read so far
-  int* handOver_ = nullptr;
-};
-
-// A name next to target that no real file uses; the directory stays the
-// same so that the final rename never crosses file systems.
-std::string TempNameFor(const std::string& target) {
-  static unsigned counter = 0;
-  std::string suffix =
-      ".~pw" + std::to_string(posix::ProcessId()) + "-" + std::to_string(counter++);
-  size_t slash = target.rfind('/');
-  size_t nameLength =
-      target.size() - (slash == std::string::npos ? 0 : slash + 1);
-  if (nameLength + suffix.size() <= NAME_MAX) return target + suffix;
-  return target.substr(0, slash == std::string::npos ? 0 : slash + 1) + suffix;
-}
-
-class PosixBackend final : public Backend {
+class PosixBackend final : public Backend, posix::Replacement {
  public:
   bool ResolvesNames() const override { return false; }
 
@@ -279,19 +434,7 @@ class PosixBackend final : public Backend {
   }
 
   bool GetCreationTime(const std::string& path, int64_t& seconds) override {
-#ifdef STATX_BTIME
-    struct statx sx;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) ==
-        0) {
-      seconds = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec)
-                                            : int64_t(sx.stx_mtime.tv_sec);
-      return true;
-    }
-#endif
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    seconds = int64_t(st.st_mtime);
-    return true;
+    return posix::CreationTimeAt(posix::At{AT_FDCWD, path.c_str()}, 0, seconds);
   }
 
   bool List(const std::string& path, std::vector<Entry>& entries) override {
@@ -332,32 +475,13 @@ class PosixBackend final : public Backend {
   }
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer. What
-    // was opened is checked on the descriptor: only a regular file is read.
-    const posix::At at = posix::Anchored(path);
-    int fd = ::openat(at.fd, at.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
-    // On Linux O_NONBLOCK has no effect on a regular file (reads still wait
-    // for the disk), so the flag stays and the read costs no fcntl; other
-    // systems leave that open, and get the flag cleared before reading.
-#ifdef __linux__
-    constexpr bool kClearNonblocking = false;
-#else
-    constexpr bool kClearNonblocking = true;
-#endif
-    return std::make_unique<PosixFile>(fd, size_t(st.st_size),
-                                       kClearNonblocking);
+    return posix::OpenReadAt(posix::Anchored(path));
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
                                                  std::string& target,
                                                  std::string& temp) override {
-    IgnoreFileSizeSignal();
+    posix::IgnoreFileSizeSignal();
     target = path;
     mode_t mode = 0666;
     bool keepMode = false;
@@ -386,159 +510,31 @@ class PosixBackend final : public Backend {
   std::unique_ptr<BackendFile> CreateNew(const std::string& path,
                                          std::string& target,
                                          std::string& temp) override {
-    IgnoreFileSizeSignal();
+    posix::IgnoreFileSizeSignal();
     // Nothing is looked at: the commit's rename refuses to replace
     // anything, and only when something took the place does Replace look
     // at it.
     target = path;
     if (target.empty() || target.back() == '/') return nullptr;
     freshTarget_ = target;
-#ifdef O_TMPFILE
-    // A file without a name in target's directory, named by a link at the
-    // commit: one change of the directory instead of a create and a rename.
-    // The link goes through /proc/self/fd, which must be there.
-    static const bool kLinkByDescriptor =
-        ::access("/proc/self/fd", X_OK) == 0;
-    if (kLinkByDescriptor) {
-      const size_t slash = target.rfind('/');
-      const std::string dir = slash == std::string::npos ? std::string(".")
-                              : slash == 0 ? std::string("/")
-                                           : target.substr(0, slash);
-      const posix::At at = posix::Anchored(dir);
-      const int fd = ::openat(at.fd, at.path, O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                              0666);
-      if (fd >= 0) {
-        auto file = std::make_unique<PosixFile>(fd);
-        file->HandOverTo(&unnamed_);
-        temp.clear();
-        return file;
-      }
-    }
-#endif
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                         : target.substr(0, slash);
+    if (auto file = CreateUnnamed(posix::Anchored(dir), target, temp))
+      return file;
     return CreateTemp(target, false, 0666, temp);
   }
 
-  // The commit of a file without a name (see CreateNew): a link under
-  // target if that is still free, else under a temporary name that then
-  // replaces target as always.
-  bool LinkUnnamed(const std::string& target) {
-    const int fd = unnamed_;
-    unnamed_ = -1;
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    const posix::At to = posix::Anchored(target);
-    freshTarget_.clear();
-    if (::linkat(AT_FDCWD, self, to.fd, to.path, AT_SYMLINK_FOLLOW) == 0) {
-      if (::close(fd) == 0) return true;
-      ::unlinkat(to.fd, to.path, 0);
-      return false;
-    }
-    bool named = false;
-    std::string temp;
-    if (errno == EEXIST) {
-      for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-        temp = TempNameFor(target);
-        named = ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0;
-        if (!named && errno != EEXIST) break;
-      }
-    }
-    const bool closed = ::close(fd) == 0;
-    if (!named) return false;
-    if (closed && Replace(temp, target)) return true;
-    ::unlink(temp.c_str());
-    return false;
-  }
-
-  // A new temporary file beside target, with the permission bits mode when
-  // keepMode; null on failure, with nothing left behind.
-  std::unique_ptr<BackendFile> CreateTemp(const std::string& target,
-                                          bool keepMode, mode_t mode,
-                                          std::string& temp) {
-    // The object comes first: once the file exists nothing may allocate
-    // before its name is known to the caller, since a failed allocation
-    // ends the run on the spot and the file would stay behind.
-    auto file = std::make_unique<PosixFile>(-1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = TempNameFor(target);
-      const posix::At at = posix::Anchored(name);
-      int fd = ::openat(at.fd, at.path,
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return nullptr;
-      }
-      if (keepMode && ::fchmod(fd, mode) != 0) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        return nullptr;
-      }
-      file->Adopt(fd);
-      temp = std::move(name);
-      return file;
-    }
-    return nullptr;
-  }
-
   bool Replace(const std::string& temp, const std::string& target) override {
-    if (temp.empty() && unnamed_ >= 0) return LinkUnnamed(target);
-    // A directory, FIFO, device or socket that took the target's place is
-    // never replaced (a link is replaced itself, never its target).
-#ifdef RENAME_NOREPLACE
-    // A target that was missing when its replacement began is most likely
-    // still missing: a rename that refuses to replace anything settles that
-    // in one call; when it fails (something took the place, or the file
-    // system has no such rename) the target is looked at as always.
-    if (target == freshTarget_) {
-      freshTarget_.clear();
-      const posix::At from = posix::Anchored(temp);
-      const posix::At to = posix::Anchored(target);
-      if (::renameat2(from.fd, from.path, to.fd, to.path, RENAME_NOREPLACE) ==
-          0)
-        return true;
-    }
-#endif
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISLNK(st.st_mode))
-      return false;
-    return ::rename(temp.c_str(), target.c_str()) == 0;
+    return Commit(temp, target);
   }
 
-#ifdef RENAME_EXCHANGE
-  // The old file takes temp's name and is deleted. A rename over a file
-  // makes ext4 give the new content its blocks first (and the old file's
-  // blocks, freed, may wait for a discard of the device); a swap of names
-  // does neither.
   bool Swap(const std::string& temp, const std::string& target) override {
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
-                    RENAME_EXCHANGE) != 0)
-      return Replace(temp, target);
-    // What was at target in the moment of the swap is now at temp. Anything
-    // but a file or a link that took the target's place meanwhile is put
-    // back, and the commit fails as Replace would refuse it.
-    if (::lstat(temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISLNK(st.st_mode)) {
-      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(),
-                  RENAME_EXCHANGE);
-      return false;
-    }
-    ::unlink(temp.c_str());
-    return true;
+    return CommitBySwap(temp, target);
   }
-#endif
 
-  void RemoveTemp(const std::string& temp) override {
-    if (temp.empty()) {
-      // A file without a name goes with its descriptor.
-      if (unnamed_ >= 0) ::close(unnamed_);
-      unnamed_ = -1;
-      return;
-    }
-    ::unlink(temp.c_str());
-  }
+  void RemoveTemp(const std::string& temp) override { Discard(temp); }
 
   void SetAnchor(const std::string& directory) override {
     posix::SetAnchor(directory);
@@ -555,12 +551,9 @@ class PosixBackend final : public Backend {
   }
 
  private:
-  // The target of the latest replacement begun where nothing was; "" if
-  // something was there.
-  std::string freshTarget_;
-  // The descriptor of a file without a name whose commit is next; -1 when
-  // none.
-  int unnamed_ = -1;
+  posix::At Reach(const std::string& name) const override {
+    return posix::Anchored(name);
+  }
 };
 
 }  // namespace

@@ -227,6 +227,18 @@ class Win32File final : public BackendFile {
 bool ListAt(const std::string& path, std::vector<Entry>& entries);
 bool IsEnumerableDirectory(const std::string& path);
 bool DeleteEntry(const std::string& path);
+bool Unreplaceable(const std::string& path);
+bool CreationTimeOf(HANDLE h, int64_t& seconds);
+
+// A child of an open directory that a write may not replace: a directory
+// (a junction too) or a read-only file. A reparse point that is no
+// directory is replaced itself, whatever it names.
+bool UnreplaceableChild(DWORD attr) {
+  if (attr == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  return (attr & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
 
 // Windows has no operations relative to a directory handle, so a directory
 // works by path and name; the handle it holds (see OpenRealDirectory) keeps
@@ -262,6 +274,95 @@ class Win32Directory final : public BackendDirectory {
         (attr & FILE_ATTRIBUTE_DIRECTORY) == 0)
       return false;
     return RemoveDirectoryA(child.c_str()) != 0;
+  }
+
+  // The files of the directory: Windows finds the child ignoring case
+  // itself; a child that is a reparse point is never followed.
+  bool ResolvesNames() const override { return true; }
+
+  bool Exists(const std::string& name) override {
+    return IsChildName(name) &&
+           Attributes(ChildPath(path_, name)) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::string FindNoCase(const std::string& name) override {
+    Entry entry;
+    return FindChild(name, entry) ? entry.name : std::string();
+  }
+
+  bool FindChild(const std::string& name, Entry& entry) override {
+    if (!IsChildName(name)) return false;
+    const std::string child = ChildPath(path_, name);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(child.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    entry.name = fd.cFileName;
+    entry.link = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.type = EntryType::kFile;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
+      entry.type = EntryType::kSpecial;
+    else if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+             (!entry.link || IsEnumerableDirectory(child)))
+      entry.type = EntryType::kDirectory;
+    return true;
+  }
+
+  bool GetCreationTime(const std::string& name, int64_t& seconds) override {
+    if (!IsChildName(name)) return false;
+    HANDLE h = CreateFileA(
+        ChildPath(path_, name).c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = CreationTimeOf(h, seconds);
+    CloseHandle(h);
+    return ok;
+  }
+
+  std::unique_ptr<BackendFile> OpenRead(const std::string& name) override {
+    if (!IsChildName(name)) return nullptr;
+    // The reparse point itself, if the child is one: it is refused below.
+    HANDLE h =
+        CreateFileA(ChildPath(path_, name).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(h, &info) == 0 ||
+        (info.dwFileAttributes &
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(h);
+  }
+
+  std::unique_ptr<BackendFile> CreateReplacement(const std::string& name,
+                                                 std::string& target,
+                                                 std::string& temp) override {
+    if (!IsChildName(name)) return nullptr;
+    const std::string child = ChildPath(path_, name);
+    if (UnreplaceableChild(Attributes(child))) return nullptr;
+    target = ExistingSpelling(child);
+    auto file = std::make_unique<Win32File>(INVALID_HANDLE_VALUE);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    temp = CreateTempBeside(target, h);
+    if (temp.empty()) return nullptr;
+    file->Adopt(h);
+    return file;
+  }
+
+  bool Replace(const std::string& temp, const std::string& target) override {
+    if (UnreplaceableChild(Attributes(target))) return false;
+    return MoveFileExA(temp.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
+  void RemoveTemp(const std::string& temp) override {
+    DeleteFileA(temp.c_str());
   }
 
  private:
@@ -319,6 +420,16 @@ bool DeleteEntry(const std::string& path) {
   // target is gone, which no longer enumerates as a directory.
   if (directory) return RemoveDirectoryA(path.c_str()) != 0;
   return DeleteFileA(path.c_str()) != 0;
+}
+
+bool CreationTimeOf(HANDLE h, int64_t& seconds) {
+  FILETIME created, accessed, written;
+  if (GetFileTime(h, &created, &accessed, &written) == 0) return false;
+  // A file system without creation times reports zero: use the last write.
+  if (created.dwLowDateTime == 0 && created.dwHighDateTime == 0)
+    created = written;
+  seconds = FileTimeSeconds(created);
+  return true;
 }
 
 // A target that Windows refuses to replace, asked here too (also for a
@@ -444,15 +555,9 @@ class Win32Backend final : public Backend {
   bool GetCreationTime(const std::string& path, int64_t& seconds) override {
     HANDLE h = OpenForQuery(path);
     if (h == INVALID_HANDLE_VALUE) return false;
-    FILETIME created, accessed, written;
-    bool ok = GetFileTime(h, &created, &accessed, &written) != 0;
+    const bool ok = CreationTimeOf(h, seconds);
     CloseHandle(h);
-    if (!ok) return false;
-    // A file system without creation times reports zero: use the last write.
-    if (created.dwLowDateTime == 0 && created.dwHighDateTime == 0)
-      created = written;
-    seconds = FileTimeSeconds(created);
-    return true;
+    return ok;
   }
 
   bool List(const std::string& path, std::vector<Entry>& entries) override {

@@ -1,6 +1,6 @@
 // The POSIX backend's typed listings and open directories: types come from
-// the listing itself, and an open directory reaches its children by name
-// relative to its descriptor, never following a link.
+// the listing itself, and an open directory reaches its children (their
+// files too) by name relative to its descriptor, never following a link.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,7 +22,10 @@ EntryType TypeOfMode(mode_t mode) {
 constexpr int kDirectoryFlags =
     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
-class PosixDirectory final : public BackendDirectory {
+// Everything by name from the directory's own descriptor, never through a
+// path: the directory may be renamed or its path taken by a link meanwhile,
+// and the work still happens in it. No call follows a child that is a link.
+class PosixDirectory final : public BackendDirectory, Replacement {
  public:
   explicit PosixDirectory(int fd) : fd_(fd) {}
   ~PosixDirectory() override { ::close(fd_); }
@@ -53,7 +56,82 @@ class PosixDirectory final : public BackendDirectory {
     return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
   }
 
+  bool FindChild(const std::string& name, Entry& entry) override {
+    struct stat st;
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
+    entry.name = name;
+    entry.link = S_ISLNK(st.st_mode);
+    // A link counts as what it leads to, as in a listing; one that leads
+    // nowhere as a file.
+    if (entry.link)
+      entry.type = ::fstatat(fd_, name.c_str(), &st, 0) == 0
+                       ? TypeOfMode(st.st_mode)
+                       : EntryType::kFile;
+    else
+      entry.type = TypeOfMode(st.st_mode);
+    return true;
+  }
+
+  bool GetCreationTime(const std::string& name, int64_t& seconds) override {
+    return CreationTimeAt(At{fd_, name.c_str()}, AT_SYMLINK_NOFOLLOW, seconds);
+  }
+
+  bool Exists(const std::string& name) override {
+    struct stat st;
+    return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  std::string FindNoCase(const std::string& name) override {
+    return FindNoCaseAt(fd_, name);
+  }
+
+  std::unique_ptr<BackendFile> OpenRead(const std::string& name) override {
+    return OpenReadAt(At{fd_, name.c_str()}, O_NOFOLLOW);
+  }
+
+  std::unique_ptr<BackendFile> CreateReplacement(const std::string& name,
+                                                 std::string& target,
+                                                 std::string& temp) override {
+    IgnoreFileSizeSignal();
+    target = name;
+    struct stat st;
+    const bool present =
+        ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    freshTarget_ = present ? std::string() : target;
+    // A link is replaced itself, with the bits of a new file; a file keeps
+    // its bits.
+    if (!present || S_ISLNK(st.st_mode))
+      return CreateTemp(target, false, 0666, temp);
+    if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st)) return nullptr;
+    return CreateTemp(target, true, st.st_mode & 07777, temp);
+  }
+
+  std::unique_ptr<BackendFile> CreateNew(const std::string& name,
+                                         std::string& target,
+                                         std::string& temp) override {
+    IgnoreFileSizeSignal();
+    target = name;
+    freshTarget_ = target;
+    if (auto file = CreateUnnamed(At{fd_, "."}, target, temp)) return file;
+    return CreateTemp(target, false, 0666, temp);
+  }
+
+  bool Replace(const std::string& temp, const std::string& target) override {
+    return Commit(temp, target);
+  }
+
+  bool Swap(const std::string& temp, const std::string& target) override {
+    return CommitBySwap(temp, target);
+  }
+
+  void RemoveTemp(const std::string& temp) override { Discard(temp); }
+
  private:
+  At Reach(const std::string& name) const override {
+    return At{fd_, name.c_str()};
+  }
+
   int fd_;
 };
 

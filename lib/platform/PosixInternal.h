@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -79,5 +80,102 @@ std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,
 // Backend::OpenLock); and a wait of about milliseconds.
 std::unique_ptr<BackendLock> OpenLock(const std::string& name);
 void Pause(long milliseconds);
+
+// FindNoCase for the open directory fd.
+std::string FindNoCaseAt(int fd, const std::string& name);
+
+// --- Files -------------------------------------------------------------------
+
+// A write beyond a file-size limit must fail with an error, not end the
+// process and leave a temporary file behind.
+void IgnoreFileSizeSignal();
+
+// A name next to target that no real file uses; the directory stays the
+// same so that the final rename never crosses file systems.
+std::string TempNameFor(const std::string& target);
+
+// The regular file at.path opened for reading, with more open flags
+// (O_NOFOLLOW); null for anything else.
+std::unique_ptr<BackendFile> OpenReadAt(At at, int flags = 0);
+
+// The creation time of at.path (birth time, else modification time);
+// flags as fstatat takes them.
+bool CreationTimeAt(At at, int flags, int64_t& seconds);
+
+// An open file of the POSIX backend.
+class PosixFile final : public BackendFile {
+ public:
+  // nonblocking: the descriptor was opened with O_NONBLOCK (so that opening
+  // a FIFO could not wait); the flag is cleared before the first read, so a
+  // file only opened to see that it is there costs no more calls.
+  //
+  // size: the size of the regular file being read, from its fstat. A read
+  // that returns fewer bytes than asked for has met the end of a regular
+  // file; when that end is where the fstat put it, the next read would only
+  // return 0, and is answered without asking the OS again. (A file of no
+  // known size has size 0: only a read of nothing ends it, as it would.)
+  PosixFile(int fd, size_t size, bool nonblocking)
+      : fd_(fd), size_(size), nonblocking_(nonblocking) {}
+  explicit PosixFile(int fd) : fd_(fd) {}
+  // Takes over fd, for an object made before the file it stands for.
+  void Adopt(int fd) { fd_ = fd; }
+  size_t SizeHint() const override { return size_; }
+  ~PosixFile() override;
+
+  long Read(char* data, size_t size) override;
+  bool Write(const char* data, size_t size) override;
+  bool Close() override;
+
+  // Makes Close hand the descriptor to slot instead of closing it.
+  void HandOverTo(int* slot) { handOver_ = slot; }
+
+ private:
+  int fd_;
+  size_t size_ = 0;
+  bool nonblocking_ = false;
+  bool atEnd_ = false;
+  size_t read_ = 0;  // bytes read so far
+  int* handOver_ = nullptr;
+};
+
+// The safe replacement over the names of one place of files: the backend's
+// paths (reached below the anchor from its descriptor) or the children of
+// an open directory (reached from the directory's descriptor). The
+// temporary file is made beside its target and renamed over it; none of
+// these calls follows a link in the last component.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+
+ protected:
+  // A name of the place as the *at calls take it; name must outlive it.
+  virtual At Reach(const std::string& name) const = 0;
+
+  // A new temporary file beside target, with the permission bits mode when
+  // keepMode; null on failure, with nothing left behind.
+  std::unique_ptr<BackendFile> CreateTemp(const std::string& target,
+                                          bool keepMode, mode_t mode,
+                                          std::string& temp);
+  // A file without a name in the directory dir, for target, which the
+  // commit links under target: one change of the directory instead of a
+  // create and a rename. Null where the system cannot (then CreateTemp).
+  std::unique_ptr<BackendFile> CreateUnnamed(At dir, const std::string& target,
+                                             std::string& temp);
+  // The commits of BackendFiles (Replace, Swap, RemoveTemp).
+  bool Commit(const std::string& temp, const std::string& target);
+  bool CommitBySwap(const std::string& temp, const std::string& target);
+  void Discard(const std::string& temp);
+
+  // The target of the latest replacement begun where nothing was; "" if
+  // something was there.
+  std::string freshTarget_;
+
+ private:
+  bool LinkUnnamed(const std::string& target);
+
+  // The descriptor of a file without a name whose commit is next; -1 when
+  // none.
+  int unnamed_ = -1;
+};
 
 }  // namespace platform::posix

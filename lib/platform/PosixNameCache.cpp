@@ -32,9 +32,10 @@ namespace {
 // name ignoring ASCII case, read from the directory itself; "" when none.
 // Names equal ignoring case differ only in their original bytes, so the
 // first of them is the smallest by bytes.
-std::string ReadNoCase(const std::string& key, const std::string& upper) {
-  const int fd = ::open(key.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+std::string ReadNoCaseAt(int dirfd, const char* path,
+                         const std::string& upper) {
+  const int fd =
+      ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
   std::string best;
   ForEachName(fd, [&](const char* name, unsigned char) {
@@ -44,6 +45,10 @@ std::string ReadNoCase(const std::string& key, const std::string& upper) {
   });
   ::close(fd);
   return best;
+}
+
+std::string ReadNoCase(const std::string& key, const std::string& upper) {
+  return ReadNoCaseAt(AT_FDCWD, key.c_str(), upper);
 }
 
 #ifdef __linux__
@@ -201,6 +206,17 @@ std::string FindNoCase(const std::string& dir, const std::string& name) {
 #else
   return ReadNoCase(key, upper);
 #endif
+}
+
+std::string FindNoCaseAt(int fd, const std::string& name) {
+#ifdef __linux__
+  // The descriptor's entry in /proc names the directory itself, wherever
+  // it has moved: the cache watches and reads it by that name.
+  static const bool kByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
+  if (kByDescriptor)
+    return FindNoCase("/proc/self/fd/" + std::to_string(fd), name);
+#endif
+  return ReadNoCaseAt(fd, ".", UpperKey(name));
 }
 
 }  // namespace platform::posix

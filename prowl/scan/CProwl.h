@@ -18,6 +18,7 @@
 
 class CDInfo;
 class CMyFileIO;
+class CopyTarget;
 class CTxtSetup;
 class TextmodeDirectory;
 
@@ -113,6 +114,11 @@ class CProwl {
   // caller knows that nothing is at target.
   void CopyDriverFile(CMyFileIO& source, const CString& target,
                       bool differentName, bool targetMissing);
+  // The same copy onto the file name of the open directory set, whose path
+  // target is (for the messages).
+  void CopyDriverFile(CMyFileIO& source, platform::Directory& set,
+                      const CString& name, const CString& target,
+                      bool differentName, bool targetMissing);
   // directory: what the build knows of the textmode directory, if anything.
   bool PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
                           const CString& txtsetupPath,
@@ -183,6 +189,10 @@ class CProwl {
 
  private:
   friend class TextmodeBuild;
+
+  // The copy policy onto a target reached by path or in a directory.
+  void CopyDriverFile(CMyFileIO& source, CopyTarget& target, bool differentName,
+                      bool targetMissing);
 
   // Result of the running textmode build; a failed copy sets it to 2.
   int buildResult_ = 0;

@@ -64,6 +64,10 @@ class TextmodeBuild {
   Verdict ReadDriver(const CString& name, Driver& driver);
   void Process(const Driver& driver);
   bool IsDefinedInSet(const CTxtSetup& model, const CString& txtsetupPath);
+  // The temporary file of the set: written with the driver's model, and
+  // deleted again after the merge.
+  bool WriteTemporary(const std::string& text);
+  void DeleteTemporary();
   void Record(const Driver& driver, const CTxtSetup& combined,
               const CString& descriptions);
   void Finish();
@@ -80,7 +84,8 @@ class TextmodeBuild {
   // its PCI ids, extended as the set grows.
   CombinedTxtSetup combined_;
   PciIdIndex setIds_;
-  // The names the build may have written into the textmode directory.
+  // The textmode directory, held open, and the names the build may have
+  // written into it.
   TextmodeDirectory directory_;
   unsigned setIdsEpoch_ = 0;
   size_t setIdsCount_ = 0;
@@ -108,7 +113,12 @@ int TextmodeBuild::Run() {
   if (!PrepareDirectory()) return p_.buildResult_;
   const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
   p_.TextmodeFound = false;
-  textmodeInfo_ = std::make_unique<CIniFile>(infoPath_);
+  // A directory made empty has no information file to read.
+  platform::Directory& files = directory_.Files();
+  textmodeInfo_ = directory_.IsKnownMissing(kInfoName)
+                      ? std::make_unique<CIniFile>(files, kInfoName, infoPath_,
+                                                   CIniFile::kNewFile)
+                      : std::make_unique<CIniFile>(files, kInfoName, infoPath_);
   // An old information file that survived the removal but cannot be read
   // would be written over with what was not read missing: no driver is
   // taken, so the set stays as it is.
@@ -128,8 +138,9 @@ int TextmodeBuild::Run() {
   return p_.buildResult_;
 }
 
-// The set is always rebuilt from an empty directory: one whose old set
-// could not be removed whole stops the build (false), so that no new set is
+// The set is always rebuilt from an empty directory, and is then built
+// only through the directory made and opened here. One whose old set could
+// not be removed whole stops the build (false), so that no new set is
 // written among what is left of the old one.
 bool TextmodeBuild::PrepareDirectory() {
   const CString& target = p_.TextmodePath;
@@ -143,7 +154,8 @@ bool TextmodeBuild::PrepareDirectory() {
     }
   }
   p_.Message("\nMaking directory " + target, 5);
-  if (platform::CreateDirectory(target.Str())) directory_.MadeEmpty();
+  directory_.Open(target, platform::CreateDirectory(target.Str()));
+  combined_.ReachThrough(directory_.Files(), kCombinedName);
   if (p_.VerboseLevel < 3) p_.Message("", 2);
   return true;
 }
@@ -230,12 +242,12 @@ void TextmodeBuild::Process(const Driver& driver) {
   model.GetDescriptions(descriptions);
   const std::string driverText = model.FormatText();
   // The temporary file goes with the merge, also when the run ends in it.
-  const platform::ExitCleanup temporary(temporaryPath_.Str());
-  directory_.Add(kTemporaryName);
-  if (!CTxtSetup::WriteText(temporaryPath_, driverText)) {
+  platform::Directory& files = directory_.Files();
+  const platform::ExitCleanup temporary(files, kTemporaryName);
+  if (!WriteTemporary(driverText)) {
     p_.Message("Error   Unable to write file: " + temporaryPath_ + "\n", 1);
     p_.buildResult_ = 2;
-    CMyFileIO(temporaryPath_).Delete();
+    DeleteTemporary();
     return;
   }
 
@@ -244,7 +256,7 @@ void TextmodeBuild::Process(const Driver& driver) {
   // A set that cannot be read whole is not rewritten: what was not read
   // would be lost, and the information file would list drivers it lacks.
   if (merged.ReadError) {
-    CMyFileIO(temporaryPath_).Delete();
+    DeleteTemporary();
     return Unreadable(combinedPath_);
   }
   // The temporary file holds exactly driverText: merging the text is
@@ -252,7 +264,7 @@ void TextmodeBuild::Process(const Driver& driver) {
   merged.MergeText(driverText);
   directory_.Add(kCombinedName);
   const bool written = combined_.Commit();
-  CMyFileIO(temporaryPath_).Delete();
+  DeleteTemporary();
   if (!written) {
     p_.Message("Error   Unable to write file: " + combinedPath_ + "\n", 1);
     p_.buildResult_ = 2;
@@ -262,13 +274,29 @@ void TextmodeBuild::Process(const Driver& driver) {
   p_.Message("", 6);
 }
 
+// The driver's model, as the temporary file of the set.
+bool TextmodeBuild::WriteTemporary(const std::string& text) {
+  const bool fresh = directory_.IsKnownMissing(kTemporaryName);
+  directory_.Add(kTemporaryName);
+  CMyFileIO file(directory_.Files(), kTemporaryName);
+  if (!(fresh ? file.OpenNew("wb+") : file.Open("wb+"))) return false;
+  const bool ok = file.WriteText(CTxtSetup::FileBytes(text));
+  return file.Close() && ok;
+}
+
+void TextmodeBuild::DeleteTemporary() {
+  if (CMyFileIO::RemoveFile(directory_.Files(), kTemporaryName))
+    directory_.Removed(kTemporaryName);
+}
+
 // The PCI check: a driver may not define a PCI device that the set already
 // holds. True when the driver is cancelled for it (or for a set that
 // cannot be read).
 bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
                                    const CString& txtsetupPath) {
   if (!combined_.Exists()) {
-    if (!CMyFileIO::IsUnopenableFile(combinedPath_)) return false;
+    if (!CMyFileIO::IsUnopenableFile(directory_.Files(), kCombinedName))
+      return false;
     Unreadable(combinedPath_);
     return true;
   }

@@ -23,6 +23,36 @@ CString TimeText(int64_t seconds) {
 
 }  // namespace
 
+// The file a copy may replace: reached by its path, or by its name in the
+// open directory of the set.
+class CopyTarget {
+ public:
+  explicit CopyTarget(const CString& path) : path_(path), file_(path) {}
+  CopyTarget(platform::Directory& dir, const CString& name, const CString& path)
+      : path_(path), dir_(&dir), name_(name), file_(dir, name) {}
+
+  // The path, for the messages.
+  const CString& Path() const { return path_; }
+  bool Exists() const { return file_.Exists(); }
+  void Version(CString& version) const { file_.GetFileVersion(version); }
+  int64_t Time() const {
+    if (dir_ == nullptr) return CreationTime(path_);
+    int64_t seconds = 0;
+    if (!dir_->GetCreationTime(name_.Str(), seconds)) seconds = 0;
+    return seconds;
+  }
+  // The copy from in, opened for a byte read; missing: nothing is there.
+  bool CopyFrom(CMyFileIO& in, bool missing) {
+    return CMyFileIO::CopyFileData(in, file_, missing);
+  }
+
+ private:
+  const CString& path_;
+  platform::Directory* dir_ = nullptr;
+  CString name_;
+  CMyFileIO file_;
+};
+
 void CProwl::CopyDriverFile(const CString& source, const CString& target,
                             bool differentName) {
   // A source that does not open makes the copy fail, after the checks of
@@ -34,17 +64,31 @@ void CProwl::CopyDriverFile(const CString& source, const CString& target,
 
 void CProwl::CopyDriverFile(CMyFileIO& in, const CString& target,
                             bool differentName, bool targetMissing) {
+  CopyTarget to(target);
+  CopyDriverFile(in, to, differentName, targetMissing);
+}
+
+void CProwl::CopyDriverFile(CMyFileIO& in, platform::Directory& set,
+                            const CString& name, const CString& target,
+                            bool differentName, bool targetMissing) {
+  CopyTarget to(set, name, target);
+  CopyDriverFile(in, to, differentName, targetMissing);
+}
+
+void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
+                            bool targetMissing) {
   const CString source = in.GetFileName();
-  if (!targetMissing && CMyFileIO::FileExists(target)) {
+  const CString& target = to.Path();
+  if (!targetMissing && to.Exists()) {
     Message("Warning  File already exists:  " + target, 3);
     CString sourceVersion, targetVersion;
     CMyFileIO::GetFileVersion(source, sourceVersion);
-    CMyFileIO::GetFileVersion(target, targetVersion);
+    to.Version(targetVersion);
 
     bool newer = false;
     if (sourceVersion.IsEmpty() || targetVersion.IsEmpty()) {
       int64_t sourceTime = CreationTime(source);
-      int64_t targetTime = CreationTime(target);
+      int64_t targetTime = to.Time();
       Message(CString(kIndent) + "Source File Date/Time: " + TimeText(sourceTime),
               4);
       Message(CString(kIndent) + "Destination File Date/Time: " +
@@ -102,12 +146,11 @@ void CProwl::CopyDriverFile(CMyFileIO& in, const CString& target,
 
   // Both paths are absolute: the copy needs no current directory. A target
   // known to be missing is created under its name as written.
-  if (targetMissing) platform::ExpectNewName(target.Str());
-  bool copied = CMyFileIO::CopyFileData(in, target);
+  bool copied = to.CopyFrom(in, targetMissing);
 
   // A failed copy leaves any older target untouched; it is an error even
   // then, since the set would otherwise hold the wrong file.
-  if (!copied || !CMyFileIO::FileExists(target)) {
+  if (!copied || !to.Exists()) {
     Message("Error   Unable to copy file: " + source + "\n", 1);
     buildResult_ = 2;
   }

@@ -161,12 +161,16 @@ class Preparation {
       const CString target = Joined(p_.TextmodePath, r.fileName);
       if (copied_.Has(source)) continue;
       copied_.Append(source);
-      bool missing = false;
-      if (directory_ != nullptr) {
-        missing = directory_->IsKnownMissing(r.fileName);
-        directory_->Add(r.fileName);
+      const bool renamed = !r.sourceFileName.IsEmpty();
+      if (directory_ == nullptr) {
+        p_.CopyDriverFile(in, target, renamed, false);
+        continue;
       }
-      p_.CopyDriverFile(in, target, !r.sourceFileName.IsEmpty(), missing);
+      // The copy goes into the set's open directory, by its name there.
+      const bool missing = directory_->IsKnownMissing(r.fileName);
+      directory_->Add(r.fileName);
+      p_.CopyDriverFile(in, directory_->Files(), r.fileName, target, renamed,
+                        missing);
     }
     return Pass::kClean;
   }

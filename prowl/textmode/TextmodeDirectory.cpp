@@ -22,6 +22,17 @@ std::string Known(const CString& name) {
 
 }  // namespace
 
+void TextmodeDirectory::Open(const CString& path, bool made) {
+  empty_ = false;
+  names_.clear();
+  files_ = platform::Directory::Open(path.Str());
+  if (!files_) {
+    files_ = platform::Directory::Closed();
+    return;
+  }
+  if (made) MadeEmpty();
+}
+
 void TextmodeDirectory::MadeEmpty() {
   empty_ = true;
   names_.clear();
@@ -35,6 +46,11 @@ void TextmodeDirectory::Add(const CString& name) {
     empty_ = false;
   else
     names_.insert(key);
+}
+
+void TextmodeDirectory::Removed(const CString& name) {
+  const std::string key = Known(name);
+  if (!key.empty()) names_.erase(key);
 }
 
 bool TextmodeDirectory::IsKnownMissing(const CString& name) const {

@@ -66,15 +66,43 @@ CombinedTxtSetup::Counts CombinedTxtSetup::CountsOf(const CTxtSetup& m) {
 }
 
 bool CombinedTxtSetup::Exists() const {
-  return known_ || CMyFileIO::FileExists(path_);
+  if (known_) return true;
+  return dir_ != nullptr ? CMyFileIO::FileExists(*dir_, name_)
+                         : CMyFileIO::FileExists(path_);
+}
+
+std::unique_ptr<CTxtSetup> CombinedTxtSetup::ReadInDirectory(
+    bool& exists) const {
+  // What the constructor's read of the path gives, from a read through the
+  // directory: an empty model made without a read, then the text.
+  auto model = std::make_unique<CTxtSetup>(CString(), version_, 0);
+  model->FileName = path_;
+  model->VerboseLevel = verbose_;
+  CMyFileIO file(*dir_, name_);
+  std::string text;
+  exists = file.Open("r");
+  const bool failed =
+      exists ? !file.ReadAll(text) : CMyFileIO::IsUnopenableFile(*dir_, name_);
+  file.Close();
+  // Part of a file is not the file: none of it is taken.
+  if (!failed) model->ReadText(text);
+  model->ReadError = failed;
+  model->ReportRead();
+  return model;
 }
 
 CTxtSetup& CombinedTxtSetup::Fresh() {
   if (!known_) {
     ++epoch_;
-    model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
+    bool exists = false;
+    if (dir_ != nullptr) {
+      model_ = ReadInDirectory(exists);
+    } else {
+      model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
+      exists = CMyFileIO::FileExists(path_);
+    }
     // A file that could not be read whole is read again next time.
-    known_ = !model_->ReadError && CMyFileIO::FileExists(path_);
+    known_ = !model_->ReadError && exists;
     pending_ = Pending::kNone;
     learned_ = false;  // its text was not written here
     base_ = CountsOf(*model_);
@@ -246,6 +274,16 @@ bool CombinedTxtSetup::Append() {
   return true;
 }
 
+bool CombinedTxtSetup::Write() const {
+  if (dir_ == nullptr) return CTxtSetup::WriteBytes(path_, bytes_, true);
+  // The file is rewritten after every driver: committed by a swap of names
+  // where the system has one (see CTxtSetup::WriteBytes).
+  CMyFileIO file(*dir_, name_);
+  if (!file.Open("wb+s")) return false;
+  const bool ok = file.WriteText(bytes_);
+  return file.Close() && ok;
+}
+
 bool CombinedTxtSetup::Commit() {
   bool added = AddsOnlyNewParts() && Append();
   if (!added) {
@@ -258,7 +296,7 @@ bool CombinedTxtSetup::Commit() {
     bytesDisksEnd_ = inBytes(format_.disksEnd);
     bytesScsiEnd_ = inBytes(format_.scsiEnd);
   }
-  if (!CTxtSetup::WriteBytes(path_, bytes_, true)) {
+  if (!Write()) {
     known_ = false;  // the old file is still there: read it next time
     learned_ = false;
     return false;

@@ -27,10 +27,22 @@
 #include "CString.h"
 #include "CTxtSetup.h"
 
+namespace platform {
+class Directory;
+}
+
 class CombinedTxtSetup {
  public:
   CombinedTxtSetup(const CString& path, const CString& version, int verbose)
       : path_(path), version_(version), verbose_(verbose) {}
+
+  // From now on the file is reached as name in the open directory dir
+  // (see CMyFileIO), which must outlive this object; its path stays the
+  // one given, for the model's name.
+  void ReachThrough(platform::Directory& dir, const CString& name) {
+    dir_ = &dir;
+    name_ = name;
+  }
 
   // Whether the combined file exists.
   bool Exists() const;
@@ -67,8 +79,15 @@ class CombinedTxtSetup {
   bool Append();
   // After a full read-back: what the checks of the next merge need.
   void Learn();
+  // The model a read of the file gives now, through the directory; exists
+  // tells whether the file opened.
+  std::unique_ptr<CTxtSetup> ReadInDirectory(bool& exists) const;
+  // Writes bytes_ as the file by safe replacement.
+  bool Write() const;
 
   CString path_;
+  platform::Directory* dir_ = nullptr;
+  CString name_;
   CString version_;
   int verbose_;
   std::unique_ptr<CTxtSetup> model_;

@@ -506,6 +506,46 @@ TEST(PlatformWin32, WriteThroughAFileLinkReplacesTheFileItNames) {
   EXPECT_EQ(ts::ReadFile(dir / "real/Data.ini"), "new\r\n");
 }
 
+// An open directory is held without delete sharing: while it is open its
+// path can neither be moved away nor taken by a junction, so that what is
+// done through it by name stays in it.
+TEST(PlatformWin32, AnOpenDirectoryCannotBeMovedAway) {
+  // Wine keeps no sharing rule for the rename of a directory.
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "Wine lets an open directory be renamed";
+  ts::TempDir dir;
+  ts::WriteFile(dir / "d/set.oem", "set");
+  auto d = platform::Directory::Open(dir / "d");
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(MoveFileA((dir / "d").c_str(), (dir / "moved").c_str()));
+  EXPECT_TRUE(ts::Exists(dir / "d/set.oem"));
+  auto f = d->OpenFile("SET.OEM", "wb+");
+  ASSERT_TRUE(f && f->Write("new") && f->Close());
+  EXPECT_EQ(ts::ReadFile(dir / "d/set.oem"), "new");
+  d.reset();
+  EXPECT_TRUE(MoveFileA((dir / "d").c_str(), (dir / "moved").c_str()));
+}
+
+// A junction in an open directory is never entered by its files: it reads
+// as no file, takes no write, and is deleted itself.
+TEST(PlatformWin32, AJunctionChildIsNeverFollowedByTheDirectorysFiles) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "target/TxtSetup.oem", "outside");
+  ts::MakeDirs(dir / "d");
+  if (!MakeJunction(dir / "d/j", dir / "target"))
+    GTEST_SKIP() << "this system makes no directory junctions";
+  auto d = platform::Directory::Open(dir / "d");
+  ASSERT_TRUE(d);
+  platform::Entry e;
+  ASSERT_TRUE(d->FindChild("J", e));
+  EXPECT_TRUE(e.link);
+  EXPECT_FALSE(d->OpenFile("j", "rb"));
+  EXPECT_FALSE(d->OpenFile("j", "wb+"));
+  EXPECT_TRUE(d->DeleteFile("j"));
+  EXPECT_FALSE(ts::Exists(dir / "d/j"));
+  EXPECT_EQ(ts::ReadFile(dir / "target/TxtSetup.oem"), "outside");
+}
+
 }  // namespace
 
 #endif  // _WIN32

@@ -298,6 +298,35 @@ class HookedDisk final : public platform::Backend {
       return deleted;
     }
     bool RemoveChild(const std::string& n) override { return inner_->RemoveChild(n); }
+    // The file operations go to the directory as they are.
+    bool FindChild(const std::string& n, platform::Entry& e) override {
+      return inner_->FindChild(n, e);
+    }
+    bool GetCreationTime(const std::string& n, int64_t& seconds) override {
+      return inner_->GetCreationTime(n, seconds);
+    }
+    bool ResolvesNames() const override { return inner_->ResolvesNames(); }
+    bool Exists(const std::string& n) override { return inner_->Exists(n); }
+    std::string FindNoCase(const std::string& n) override { return inner_->FindNoCase(n); }
+    std::unique_ptr<platform::BackendFile> OpenRead(const std::string& n) override {
+      return inner_->OpenRead(n);
+    }
+    std::unique_ptr<platform::BackendFile> CreateReplacement(const std::string& n,
+                                                             std::string& target,
+                                                             std::string& temp) override {
+      return inner_->CreateReplacement(n, target, temp);
+    }
+    std::unique_ptr<platform::BackendFile> CreateNew(const std::string& n, std::string& target,
+                                                     std::string& temp) override {
+      return inner_->CreateNew(n, target, temp);
+    }
+    bool Replace(const std::string& temp, const std::string& target) override {
+      return inner_->Replace(temp, target);
+    }
+    bool Swap(const std::string& temp, const std::string& target) override {
+      return inner_->Swap(temp, target);
+    }
+    void RemoveTemp(const std::string& temp) override { inner_->RemoveTemp(temp); }
 
    private:
     HookedDisk& disk_;

@@ -3,8 +3,9 @@
 // component keys, shared services, OEMSETUP.INF files, PCI ids defined
 // twice, files and ids of no component, unused and repeated disks) run
 // through both: the plain sequence of file writes and reads, and
-// CombinedTxtSetup. Every file written, every message printed (at the level
-// that dumps each model) and every query answer must be the same.
+// CombinedTxtSetup, by its path or by its name in the directory held open.
+// Every file written, every message printed (at the level that dumps each
+// model) and every query answer must be the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "CMyFileIO.h"
 #include "CTxtSetup.h"
 #include "CombinedTxtSetup.h"
+#include "Platform.h"
 #include "TxtSetupTestUtil.h"
 
 namespace {
@@ -146,16 +148,22 @@ void Record(const CTxtSetup& merged, const CString& descriptions, Step& step) {
 }
 
 // Runs the drivers through the plain file sequence (literal) or through
-// CombinedTxtSetup; returns the combined file after every driver, the
-// messages and the query answers, all in one text.
+// CombinedTxtSetup (reached by its name in the directory held open when
+// inDirectory); returns the combined file after every driver, the messages
+// and the query answers, all in one text.
 int appended = 0;  // commits of all kept builds that added to the text
 
 std::string Build(const std::vector<std::string>& drivers, bool literal,
-                  int level) {
+                  int level, bool inDirectory = false) {
   TempDir dir;
   const CString combinedPath = PathIn(dir, "TxtSetup.oem");
   const CString temporaryPath = PathIn(dir, "TxtSetup.$$$");
   CombinedTxtSetup combined(combinedPath, "1.07", level);
+  auto held = platform::Directory::Open(testing_support::WinPath(dir.path()));
+  if (inDirectory) {
+    EXPECT_TRUE(held);
+    combined.ReachThrough(*held, "TxtSetup.oem");
+  }
   std::string log;
   testing::internal::CaptureStdout();
   for (size_t i = 0; i < drivers.size(); ++i) {
@@ -205,6 +213,9 @@ TEST(CombinedEquivalenceTest, GeneratedSetsGiveTheSameFilesMessagesAndAnswers) {
     const std::string literal = Build(drivers, true, level);
     const std::string kept = Build(drivers, false, level);
     ASSERT_EQ(kept, literal) << "seed " << seed;
+    if (seed % 3 == 0) {
+      ASSERT_EQ(Build(drivers, false, level, true), literal) << "seed " << seed;
+    }
   }
 }
 
@@ -279,19 +290,47 @@ TEST(CombinedEquivalenceTest, AKeyListedTwiceGivesTheSameResultsAndTheSetStillAd
 // A set whose drivers were all read before this build: an old combined file
 // is read once and then kept like one the build wrote.
 TEST(CombinedEquivalenceTest, AnOldCombinedFileIsReadAndThenKept) {
-  TempDir dir;
-  Random r(7);
-  const std::string old = DriverText(r, 0);
-  Put(dir, "TxtSetup.oem", old);
-  CombinedTxtSetup combined(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
-  ASSERT_TRUE(combined.Exists());
-  CTxtSetup expected(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
-  CTxtSetup& fresh = combined.Fresh();
-  EXPECT_EQ(fresh.FormatText(), expected.FormatText());
-  // Once written, the model given next is the file read back.
-  ASSERT_TRUE(combined.Commit());
-  CTxtSetup reread(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
-  EXPECT_EQ(combined.Fresh().FormatText(), reread.FormatText());
+  for (bool inDirectory : {false, true}) {
+    TempDir dir;
+    Random r(7);
+    const std::string old = DriverText(r, 0);
+    Put(dir, "TxtSetup.oem", old);
+    CombinedTxtSetup combined(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    auto held = platform::Directory::Open(testing_support::WinPath(dir.path()));
+    ASSERT_TRUE(held);
+    if (inDirectory) combined.ReachThrough(*held, "TXTSETUP.OEM");
+    ASSERT_TRUE(combined.Exists());
+    CTxtSetup expected(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    CTxtSetup& fresh = combined.Fresh();
+    EXPECT_FALSE(fresh.ReadError);
+    EXPECT_EQ(fresh.FormatText(), expected.FormatText()) << inDirectory;
+    // Once written, the model given next is the file read back.
+    ASSERT_TRUE(combined.Commit());
+    CTxtSetup reread(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    EXPECT_EQ(combined.Fresh().FormatText(), reread.FormatText());
+  }
+}
+
+// An old combined file that cannot be read whole gives the model of a read
+// error, by its path and in the directory alike, and is read again next
+// time.
+TEST(CombinedEquivalenceTest, AnUnreadableOldFileIsAReadErrorInBothWays) {
+  for (bool inDirectory : {false, true}) {
+    TempDir dir;
+    Random r(11);
+    Put(dir, "TxtSetup.oem", DriverText(r, 0));
+    CombinedTxtSetup combined(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    auto held = platform::Directory::Open(testing_support::WinPath(dir.path()));
+    ASSERT_TRUE(held);
+    if (inDirectory) combined.ReachThrough(*held, "TxtSetup.oem");
+    platform::fault::Reset();
+    platform::fault::Arm(platform::fault::Kind::kRead, 1);
+    CTxtSetup& failed = combined.Fresh();
+    platform::fault::Reset();
+    EXPECT_TRUE(failed.ReadError) << inDirectory;
+    EXPECT_EQ(failed.GetFileCount(), 0) << inDirectory;
+    EXPECT_FALSE(combined.Fresh().ReadError) << inDirectory;
+  }
 }
 
 }  // namespace
