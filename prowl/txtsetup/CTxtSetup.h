@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,12 +46,32 @@ class CTxtSetup {
   // Merging.
   void Merge(const CString& fileName);
   void Dump() const;
+  // What a new key for a colliding key of the merged driver must not be,
+  // besides a key of the set: one of the driver's own scsi or computer
+  // keys, or the new key given to another key of the driver. Made from the
+  // driver's lists before either of them is renamed; the keys are only
+  // gathered once a key collides.
+  class MergedKeys {
+   public:
+    MergedKeys(const COemScsi& scsi, const COemComputer& computer)
+        : scsi_(scsi), computer_(computer) {}
+    // Whether candidate may become the new key of oldKey.
+    bool Allows(const std::string& candidate, const std::string& oldKey);
+    void Give(const std::string& candidate, const std::string& oldKey);
+
+   private:
+    const COemScsi& scsi_;
+    const COemComputer& computer_;
+    bool gathered_ = false;
+    std::unordered_set<std::string> own_;
+    std::unordered_map<std::string, std::string> given_;  // new key -> old
+  };
   void RenameScsiCollisions(COemScsi& existing, COemScsi& added,
                             COemFiles& files, COemConfig& config,
-                            COemHardwareIds& ids);
+                            COemHardwareIds& ids, MergedKeys& driverKeys);
   void RenameComputerCollisions(COemComputer& existing, COemComputer& added,
                                 COemFiles& files, COemConfig& config,
-                                COemHardwareIds& ids);
+                                COemHardwareIds& ids, MergedKeys& driverKeys);
   void AppendDisks(COemDisks& target, const COemDisks& source);
   void AppendScsi(COemScsi& target, const COemScsi& source);
   void AppendComputer(COemComputer& target, const COemComputer& source);

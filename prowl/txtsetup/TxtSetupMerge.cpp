@@ -12,11 +12,14 @@
 namespace {
 
 // Renames colliding component keys of added against existing, and moves
-// the added files, config and hardware ids of each renamed key along.
+// the added files, config and hardware ids of each renamed key along. A new
+// key is free in existing and among the driver's keys (driverKeys), so each
+// component of the driver keeps a key, and records, of its own.
 template <typename ComponentList>
 void RenameCollisions(const ComponentList& existing, ComponentList& added,
                       COemFiles& files, COemConfig& config,
-                      COemHardwareIds& ids) {
+                      COemHardwareIds& ids,
+                      CTxtSetup::MergedKeys& driverKeys) {
   // Most merges rename nothing: a scan of the existing keys for each added
   // key settles that without a set of all of them.
   const auto& old = existing.Records();
@@ -49,24 +52,24 @@ void RenameCollisions(const ComponentList& existing, ComponentList& added,
   for (auto& record : added.Records()) {
     std::string oldKey = record.Key.Str();
     if (taken.count(std::string_view(oldKey)) == 0) continue;
+    // A key listed twice finds the same new key again: the one given to it.
     CString candidate;
     for (int n = 2;; ++n) {
       candidate = record.Key + CString(n);
-      if (taken.count(candidate.View()) == 0) break;
+      if (taken.count(candidate.View()) == 0 &&
+          driverKeys.Allows(candidate.Str(), oldKey))
+        break;
     }
+    driverKeys.Give(candidate.Str(), oldKey);
     record.Key = candidate;
+    // The new key is no key of the driver, so no later record of it is
+    // renamed from the new key: the moved records stay where they are.
     auto it = byKey.find(oldKey);
     if (it == byKey.end()) continue;
-    Owned moved = std::move(it->second);
+    for (size_t j : it->second.files) files.Records()[j].Key = candidate;
+    for (size_t j : it->second.config) config.Records()[j].Key = candidate;
+    for (size_t j : it->second.ids) ids.Records()[j].Key = candidate;
     byKey.erase(it);
-    for (size_t j : moved.files) files.Records()[j].Key = candidate;
-    for (size_t j : moved.config) config.Records()[j].Key = candidate;
-    for (size_t j : moved.ids) ids.Records()[j].Key = candidate;
-    // Records now under the candidate key follow any later rename of it.
-    Owned& target = byKey[candidate.Str()];
-    target.files.insert(target.files.end(), moved.files.begin(), moved.files.end());
-    target.config.insert(target.config.end(), moved.config.begin(), moved.config.end());
-    target.ids.insert(target.ids.end(), moved.ids.begin(), moved.ids.end());
   }
 }
 
@@ -108,8 +111,10 @@ void CTxtSetup::MergeLines(const std::vector<CString>& lines) {
   Message("Txtsetup.oem information before merge.", 8);
   Dump();
   RenumberDisks(newDisks, newFiles, static_cast<int>(Disks.GetCount()) + 1);
-  RenameScsiCollisions(Scsi, newScsi, newFiles, newConfig, newIds);
-  RenameComputerCollisions(Computer, newComputer, newFiles, newConfig, newIds);
+  MergedKeys driverKeys(newScsi, newComputer);
+  RenameScsiCollisions(Scsi, newScsi, newFiles, newConfig, newIds, driverKeys);
+  RenameComputerCollisions(Computer, newComputer, newFiles, newConfig, newIds,
+                           driverKeys);
   RenameOemSetupInf(newFiles, newDisks);
   AppendDisks(Disks, newDisks);
   AppendScsi(Scsi, newScsi);
@@ -121,17 +126,36 @@ void CTxtSetup::MergeLines(const std::vector<CString>& lines) {
   Dump();
 }
 
+bool CTxtSetup::MergedKeys::Allows(const std::string& candidate,
+                                   const std::string& oldKey) {
+  if (!gathered_) {
+    for (const auto& r : scsi_.Records()) own_.insert(r.Key.Str());
+    for (const auto& r : computer_.Records()) own_.insert(r.Key.Str());
+    gathered_ = true;
+  }
+  if (own_.count(candidate) != 0) return false;
+  auto it = given_.find(candidate);
+  return it == given_.end() || it->second == oldKey;
+}
+
+void CTxtSetup::MergedKeys::Give(const std::string& candidate,
+                                 const std::string& oldKey) {
+  given_.emplace(candidate, oldKey);
+}
+
 void CTxtSetup::RenameScsiCollisions(COemScsi& existing, COemScsi& added,
                                      COemFiles& files, COemConfig& config,
-                                     COemHardwareIds& ids) {
-  RenameCollisions(existing, added, files, config, ids);
+                                     COemHardwareIds& ids,
+                                     MergedKeys& driverKeys) {
+  RenameCollisions(existing, added, files, config, ids, driverKeys);
 }
 
 void CTxtSetup::RenameComputerCollisions(COemComputer& existing,
                                          COemComputer& added, COemFiles& files,
                                          COemConfig& config,
-                                         COemHardwareIds& ids) {
-  RenameCollisions(existing, added, files, config, ids);
+                                         COemHardwareIds& ids,
+                                         MergedKeys& driverKeys) {
+  RenameCollisions(existing, added, files, config, ids, driverKeys);
 }
 
 void CTxtSetup::AppendDisks(COemDisks& target, const COemDisks& source) {

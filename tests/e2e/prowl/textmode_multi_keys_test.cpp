@@ -1,9 +1,8 @@
 // Several drivers whose ids and keys meet in the combined file: the PCI
 // check reads a driver's whole txtsetup.oem before its variants are cut and
-// before the Adaptec ids are added; a driver's new keys are tested against
-// the combined file only, so two of its components can end up on one key,
-// and the writer then writes that key's records once, in the group of the
-// first of them.
+// before the Adaptec ids are added; a driver's new key is free both in the
+// combined file and among the driver's own keys, so each of its components
+// keeps a key and a group of its own.
 #include "textmode_fixture.h"
 
 namespace textmode_e2e {
@@ -94,7 +93,7 @@ driver = d1, zulu.sys, zulu
 id = "PCI\VEN_5A5B&DEV_0001", "zulu"
 )oem";
 
-TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
+TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndNewKeysPastTheDriversOwn) {
   Info("AHA", "Textmode", "txtsetup.oem");
   Text("AHA/txtsetup.oem", kAhaOem);
   Bytes("AHA/aha2940.sys", "aha");
@@ -146,18 +145,13 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
                 EndLine(),
             BuildOutput(r.out));
 
-  // Zed's ctrl collides with AHA's and becomes ctrl2, which the set does
-  // not hold yet; Zed's own ctrl2 is not tested against that and keeps its
-  // key. The key has one group, that of "Zed Controller", with all three
-  // ctrl2 file lines and both id lines; the second ctrl2 record keeps its
-  // [scsi] line and adds no group, so Zulu's merge reads each line back
-  // once and the final file holds each once.
-  const std::string zedFiles =
-      "driver = d3, zed.sys, zed\ndriver = d3, zed.sys, zed\n"
-      "driver = d3, zedui.dll, zedui\n";
-  const std::string zedIds =
-      "id = \"PCI\\VEN_5A5A&DEV_0001\", \"zed\"\n"
-      "id = \"PCI\\VEN_5A5A&DEV_0002\", \"zed\"\n";
+  // Zed's ctrl collides with AHA's. Its first candidate ctrl2 is Zed's own
+  // second key, so it becomes ctrl3, which neither the set nor Zed holds;
+  // Zed's ctrl2 is not in the set and keeps its key. Each has its own group:
+  // ctrl3 holds the one ctrl file line and id, and the config of its
+  // service zed, the first to name it; ctrl2 holds its two file lines and
+  // id, and an empty section for its new service zedui. The information
+  // file lists the set's keys of Zed's two descriptions in set order.
   const std::string oem =
       OemHeader() + OemBlock("Section:  Disks") +
       "[Disks]\nd1 = \"AHA-2940 Driver Disk\", \\aha2940.sys, \\\n"
@@ -166,7 +160,7 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
       OemBlock("Section:  Defaults") + "[Defaults]\nscsi = ctrl\n" +
       OemBlock("Section:  scsi") +
       "[scsi]\nctrl = \"AHA-2940 Ultra Wide SCSI\"\nadpu160m = \"Adaptec Ultra160\"\n"
-      "ctrl2 = \"Zed Controller\"\nctrl2 = \"Zed Controller (Dual Channel)\"\n"
+      "ctrl3 = \"Zed Controller\"\nctrl2 = \"Zed Controller (Dual Channel)\"\n"
       "zulu = \"Zulu RAID\"\n" +
       // Config now holds Zed's line, so every service gets its section,
       // empty where the driver gave none.
@@ -185,10 +179,15 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
       "id2 = \"PCI\\VEN_9005&DEV_00C0\", \"adpu160m\"\n"
       "id3 = \"PCI\\VEN_9005&DEV_008F\", \"adpu160m\"\n"
       "id4 = \"PCI\\VEN_9005&DEV_0080\", \"adpu160m\"\n\n" +
-      OemBlock("\"Zed Controller\"") + "[Files.scsi.ctrl2]\n" + zedFiles +
+      OemBlock("\"Zed Controller\"") +
+      "[Files.scsi.ctrl3]\ndriver = d3, zed.sys, zed\n"
       "\n\n[Config.zed]\nvalue = Parameters, Channels, REG_DWORD, 2\n"
+      "\n\n[HardwareIds.scsi.ctrl3]\nid = \"PCI\\VEN_5A5A&DEV_0001\", \"zed\"\n\n" +
+      OemBlock("\"Zed Controller (Dual Channel)\"") +
+      "[Files.scsi.ctrl2]\ndriver = d3, zed.sys, zed\n"
+      "driver = d3, zedui.dll, zedui\n"
       "\n\n[Config.zedui]\n"
-      "\n\n[HardwareIds.scsi.ctrl2]\n" + zedIds + "\n" +
+      "\n\n[HardwareIds.scsi.ctrl2]\nid = \"PCI\\VEN_5A5A&DEV_0002\", \"zed\"\n\n" +
       OemBlock("\"Zulu RAID\"") +
       "[Files.scsi.zulu]\ndriver = d4, zulu.sys, zulu\n"
       "\n\n[Config.zulu]\n"
@@ -199,7 +198,7 @@ TEST_F(TextmodeTest, MultiKeysIdsCheckedBeforeCuttingAndKeysAgainstTheSet) {
       {"DrvInfo.ini",
        ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = AHA,Adaptec,Zed,Zulu\n" +
                 InfoDriver("AHA", "ctrl") + InfoDriver("Adaptec", "adpu160m") +
-                InfoDriver("Zed", "ctrl2,ctrl2") + InfoDriver("Zulu", "zulu"))},
+                InfoDriver("Zed", "ctrl3,ctrl2") + InfoDriver("Zulu", "zulu"))},
       {"TxtSetup.oem", ts::Crlf(oem)},
       {"aha2940.sys", "aha"},
       {"zed.sys", "zed"},

@@ -487,12 +487,14 @@ TEST_F(MultiSetTest, Windows2003) {
 // Windows 2000: '\W2K' scores 1, '\W2K3' 0 (its "2K" begins a "2K3") and
 // '\NT4' below 0, so only the 2000 component of the RAID driver stays; no
 // 2003 file is copied. With the RAID driver's 2003 key ctrl gone, the SATA
-// driver keeps its key ctrl, and the Ultra driver's ctrl becomes ctrl2: a new
-// key is tested against the combined file only, so it meets Ultra's own
-// ctrl2, and both its components stand under ctrl2. The key's group is
-// written once, under the first component with that key, and holds the
-// four file lines of the key once; the second component keeps its [scsi]
-// line only.
+// driver keeps its key ctrl. The Ultra driver's ctrl meets SATA's; its first
+// candidate ctrl2 is free in the set but is Ultra's own second key, so it
+// becomes ctrl3. Ultra's ctrl2 is not in the set and keeps its key. Each
+// Ultra component has its group: ctrl3 its fraid.sys lines and the 0005 id
+// (the service fraid has its config in the RAID group already), ctrl2 its
+// fraidnt lines, the 0006 id and an empty section for the service fraidnt.
+// The information file gives Ultra the set's keys of its two descriptions,
+// in set order: ctrl3, ctrl2.
 TEST_F(MultiSetTest, Windows2000) {
   ts::RunResult r = Build({"/W:0", "/V:4"});
   EXPECT_EQ(0, r.exitCode);
@@ -506,12 +508,6 @@ TEST_F(MultiSetTest, Windows2000) {
             BuildOutput(r.out));
 
   auto d = [](int n) { return "d" + std::to_string(n); };
-  const std::string ultraFiles =
-      "driver = d4, fraid.sys, fraid\ninf = d4, fraid.inf\n"
-      "driver = d5, fraidnt.sys, fraidnt\ninf = d5, fraidnt.inf\n";
-  const std::string ultraIds =
-      "id = \"PCI\\VEN_1103&DEV_0005\", \"fraid\"\n"
-      "id = \"PCI\\VEN_1103&DEV_0006&SUBSYS_00061103\", \"fraidnt\"\n";
   const std::string sataAndUltra =
       OemBlock("\"SATA Host Controller\"") +
       "[Files.scsi.ctrl]\ndriver = " + d(3) + ", satahost.sys, satahost\n"
@@ -523,9 +519,16 @@ TEST_F(MultiSetTest, Windows2000) {
       "id = \"PCI\\VEN_1095&DEV_3112&SUBSYS_31121095\", \"satahost\"\n"
       "id = \"PCI\\VEN_1095&DEV_3114&SUBSYS_31141095\", \"satahost\"\n\n" +
       OemBlock("\"Fast RAID Controller (Windows 2003)\"") +
-      "[Files.scsi.ctrl2]\n" + ultraFiles +
+      "[Files.scsi.ctrl3]\ndriver = " + d(4) + ", fraid.sys, fraid\n"
+      "inf = " + d(4) + ", fraid.inf\n"
+      "\n\n[HardwareIds.scsi.ctrl3]\n"
+      "id = \"PCI\\VEN_1103&DEV_0005\", \"fraid\"\n\n" +
+      OemBlock("\"Ultra RAID NT4 Controller\"    ; legacy") +
+      "[Files.scsi.ctrl2]\ndriver = " + d(5) + ", fraidnt.sys, fraidnt\n"
+      "inf = " + d(5) + ", fraidnt.inf\n"
       "\n\n[Config.fraidnt]\n"
-      "\n\n[HardwareIds.scsi.ctrl2]\n" + ultraIds + "\n";
+      "\n\n[HardwareIds.scsi.ctrl2]\n"
+      "id = \"PCI\\VEN_1103&DEV_0006&SUBSYS_00061103\", \"fraidnt\"\n\n";
   const std::string oem =
       OemHeader() + OemBlock("Section:  Disks") +
       "[Disks]\nd1 = \"MP Board HAL Disk\", \\halmpu.dll, \\\n"
@@ -535,7 +538,7 @@ TEST_F(MultiSetTest, Windows2000) {
       OemBlock("Section:  scsi") +
       "[scsi]\nctrl_2k = \"Fast RAID Controller (Windows 2000)\"\n"
       "ctrl = \"SATA Host Controller\"\n"
-      "ctrl2 = \"Fast RAID Controller (Windows 2003)\"\n"
+      "ctrl3 = \"Fast RAID Controller (Windows 2003)\"\n"
       "ctrl2 = \"Ultra RAID NT4 Controller\"    ; legacy\n"
       "adpu160m = \"Adaptec Ultra160 Family PCI SCSI Controller\"\n"
       "aic78u2 = \"Adaptec Ultra2 Family PCI SCSI Controller\"\n" +
@@ -544,7 +547,7 @@ TEST_F(MultiSetTest, Windows2000) {
       sataAndUltra + AdaptecAndHalGroups(1);
   std::map<std::string, std::string> expected =
       Files(raid2kMon, raid2kInf, raid2kCat);
-  expected["DrvInfo.ini"] = ExpectedInfo("ctrl_2k", "ctrl", "ctrl2,ctrl2");
+  expected["DrvInfo.ini"] = ExpectedInfo("ctrl_2k", "ctrl", "ctrl3,ctrl2");
   expected["TxtSetup.oem"] = ts::Crlf(oem);
   EXPECT_EQ(expected, Target());
 }

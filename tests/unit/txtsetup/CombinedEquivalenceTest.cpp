@@ -8,6 +8,7 @@
 // model) and every query answer must be the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,9 +42,20 @@ class Random {
   uint32_t x_;
 };
 
-// One driver's txtsetup.oem, drawn from small pools so that drivers meet.
-std::string DriverText(Random& r, int driver) {
-  const std::vector<std::string> keys = {"A", "B", "A2", "Raid", "raid"};
+const std::vector<std::string> kKeys = {"A", "B", "A2", "Raid", "raid"};
+// Keys that number on from each other (A, A2, A3, A22), differ only in case
+// (a2) or from a number on (A1, A12): a driver's new key often meets one of
+// its own keys, or the new key given to another of them.
+const std::vector<std::string> kNumberedKeys = {"A",  "A2",  "A3", "a2",
+                                                "A22", "A1", "A12"};
+
+// One driver's txtsetup.oem, drawn from small pools so that drivers meet:
+// fewer than scsiBound scsi components. Its component keys are added to
+// keysOut.
+std::string DriverText(Random& r, int driver,
+                       const std::vector<std::string>& keys = kKeys,
+                       std::vector<std::string>* keysOut = nullptr,
+                       int scsiBound = 3) {
   const std::vector<std::string> services = {"svc", "shared", "Svc", ""};
   const std::vector<std::string> names = {"x.sys", "OEMSETUP.INF", "y.dll",
                                           "z.cat", "oemsetup.inf", "w.sys"};
@@ -58,7 +70,7 @@ std::string DriverText(Random& r, int driver) {
          r.Pick(dirs) + "\n";
   std::vector<std::string> scsi, computer;
   t += "[scsi]\n";
-  for (int i = r.Below(3); i > 0; --i) {
+  for (int i = r.Below(scsiBound); i > 0; --i) {
     scsi.push_back(r.Pick(keys));
     t += scsi.back() + " = \"Adapter " + std::to_string(r.Below(3)) + "\"\n";
   }
@@ -69,6 +81,7 @@ std::string DriverText(Random& r, int driver) {
   }
   std::vector<std::string> all = scsi;
   all.insert(all.end(), computer.begin(), computer.end());
+  if (keysOut != nullptr) keysOut->insert(keysOut->end(), all.begin(), all.end());
   all.push_back("Orphan");  // no component of that key
   for (const std::string& key : all) {
     if (r.Below(4) == 0) continue;
@@ -217,6 +230,66 @@ TEST(CombinedEquivalenceTest, GeneratedSetsGiveTheSameFilesMessagesAndAnswers) {
       ASSERT_EQ(Build(drivers, false, level, true), literal) << "seed " << seed;
     }
   }
+}
+
+// Sets whose drivers' new keys would meet their own keys: a colliding key
+// skips the driver's own keys and the new keys of its other keys, in the
+// plain sequence and in the kept model alike.
+TEST(CombinedEquivalenceTest, NewKeysPastTheDriversOwnGiveTheSameResults) {
+  int meetings = 0;  // drivers whose key k is in the set and k2 their own
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    Random r(seed + 3000);
+    std::vector<std::string> drivers;
+    std::vector<std::string> set;  // keys of the drivers so far
+    for (int n = 2 + r.Below(5); n > 0; --n) {
+      std::vector<std::string> own;
+      drivers.push_back(DriverText(r, int(drivers.size()), kNumberedKeys, &own, 5));
+      for (const std::string& k : own) {
+        const bool inSet = std::find(set.begin(), set.end(), k) != set.end();
+        if (inSet && std::find(own.begin(), own.end(), k + "2") != own.end()) {
+          ++meetings;
+          break;
+        }
+      }
+      set.insert(set.end(), own.begin(), own.end());
+    }
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+  }
+  EXPECT_GT(meetings, 100);
+}
+
+// Plain sets in which one driver has K0 and K02 (and now and then K03, or
+// K02 as a computer key) after a driver that gave the set K0: its K0 gets
+// the first key past its own, and the drivers after it still add to the
+// text; everything is what the plain sequence gives.
+TEST(CombinedEquivalenceTest, ANewKeyPastTheDriversOwnStillAdds) {
+  appended = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    Random r(seed + 11000);
+    std::vector<std::string> drivers;
+    for (int n = 3 + r.Below(8); n > 0; --n)
+      drivers.push_back(PlainDriverText(r, int(drivers.size())));
+    auto component = [](const std::string& section, const std::string& key,
+                        const std::string& file) {
+      return "[" + section + "]\n" + key + " = \"Adapter " + file + "\"\n" +
+             "[Files." + (section == "scsi" ? "scsi." : "computer.") + key +
+             "]\ndriver = d1, " + file + ".sys\n";
+    };
+    drivers[0] += component("scsi", "K0", "first");
+    const size_t j = 1 + size_t(r.Below(int(drivers.size()) - 1));
+    std::string& text = drivers[j];
+    text += component("scsi", "K0", "own");
+    text += component(seed % 5 == 0 ? "computer" : "scsi", "K02", "second");
+    if (seed % 3 == 0) text += component("scsi", "K03", "third");
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+  }
+  EXPECT_GT(appended, 300);
 }
 
 // Sets of plain drivers mostly add to the text kept; what they write, print

@@ -82,7 +82,7 @@ TEST(TxtSetupMerge, IntoEmptyModelAndFromMissingFile) {
   EXPECT_EQ(Rows(m.Scsi), (Strings{"abc|\"New ABC\"", "ABC2|\"Other case\""}));
 }
 
-TEST(TxtSetupMerge, CandidateTestedAgainstExistingOnly) {
+TEST(TxtSetupMerge, RepeatedAndNumberedKeys) {
   struct Case {
     const char* what;
     Strings existing;
