@@ -39,10 +39,10 @@ class CQuillet {
   CString BatchFile;
 
  private:
-  // Exit codes besides 0 and the parameter error 1.
-  static constexpr int kOutOfMemory = 1;  // the INI file could not be loaded
-  static constexpr int kFailed = 2;       // a file could not be read or written
-  static constexpr int kNotFound = 5;     // read mode: no INI file
+  // Exit codes besides 0 and the parameter error 1 (which an exhausted
+  // memory gives too, through the memory report).
+  static constexpr int kFailed = 2;    // a file could not be read or written
+  static constexpr int kNotFound = 5;  // read mode: no INI file
 
   int WriteMode();
   int ReadMode();

@@ -12,7 +12,7 @@ class COemComputer : public OemList<COemComputerRecord> {
  public:
   using OemComputerDef = COemComputerRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& description) {
     return Append(OemComputerDef{key, description});
   }

@@ -13,7 +13,7 @@ class COemConfig : public OemList<COemConfigRecord> {
  public:
   using OemConfigDef = COemConfigRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& line) {
     return Append(OemConfigDef{key, line});
   }

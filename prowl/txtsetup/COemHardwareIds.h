@@ -13,7 +13,7 @@ class COemHardwareIds : public OemList<COemHardwareIdsRecord> {
  public:
   using OemHardwareIdsDef = COemHardwareIdsRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& line) {
     return Append(OemHardwareIdsDef{key, line});
   }

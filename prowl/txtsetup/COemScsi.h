@@ -12,7 +12,7 @@ class COemScsi : public OemList<COemScsiRecord> {
  public:
   using OemScsiDef = COemScsiRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& description) {
     return Append(OemScsiDef{key, description});
   }
