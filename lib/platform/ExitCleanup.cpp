@@ -4,39 +4,51 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
+#include "Backend.h"
+#include "NameRule.h"
 
 namespace platform {
 
 namespace {
 
-// The paths of the live ExitCleanups, newest last.
-std::vector<const std::string*>& ExitPaths() {
-  static std::vector<const std::string*> paths;
-  return paths;
+// The live ExitCleanups, newest last.
+std::vector<const ExitCleanup*>& Live() {
+  static std::vector<const ExitCleanup*> live;
+  return live;
 }
 
-void DeleteExitPaths() {
-  // What ends the run may have been a failed allocation: if the deletion
-  // cannot get memory either, the file stays, as it would have anyway.
-  try {
-    for (const std::string* path : ExitPaths()) DeleteFile(*path);
-  } catch (...) {
-  }
-  ExitPaths().clear();
+void DeleteLive() {
+  for (const ExitCleanup* cleanup : Live()) cleanup->DeleteNow();
+  Live().clear();
 }
 
 }  // namespace
 
-ExitCleanup::ExitCleanup(const std::string& path) : path_(path) {
-  static const bool registered = (ExitPaths(), std::atexit(DeleteExitPaths), true);
+ExitCleanup::ExitCleanup(const std::string& path)
+    : backend_(&names::B()),
+      path_(path),
+      native_(backend_->ResolvesNames() ? path : names::Slashed(path)) {
+  static const bool registered = (Live(), std::atexit(DeleteLive), true);
   (void)registered;
-  ExitPaths().push_back(&path_);
+  Live().push_back(this);
 }
 
 ExitCleanup::~ExitCleanup() {
-  std::vector<const std::string*>& paths = ExitPaths();
-  paths.erase(std::remove(paths.begin(), paths.end(), &path_), paths.end());
+  std::vector<const ExitCleanup*>& live = Live();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void ExitCleanup::DeleteNow() const {
+  // What ends the run may have been a failed allocation, which may fail
+  // again: the path as given goes first, straight to the backend, without
+  // any. Only when that finds nothing is the path matched to the disk's
+  // letter case; should that find no memory, the file stays, as it would
+  // have anyway.
+  if (backend_->DeleteFile(native_) || backend_->ResolvesNames()) return;
+  try {
+    DeleteFile(path_);
+  } catch (...) {
+  }
 }
 
 }  // namespace platform
