@@ -1,12 +1,15 @@
 // The fault walk of both programs: every read, write, close, rename and
 // create of a Quillet32 write, a Quillet32 read, a scan of a small tree, a
 // combine and a textmode build of two drivers fails in turn, and so does
-// every allocation (see fault_walk.h). Each scenario
-// prints one line of the table "program, points walked, losses", and fails
-// on any loss.
+// every allocation, once and for good, of those and of a textmode build
+// that fills in an answer file (see fault_walk.h). Each kind of each run is
+// a test case of its own (the long allocation walks in shards), so that
+// they can run side by side; each prints one line of the table "program,
+// part, points walked, losses", and fails on any loss.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -37,19 +40,13 @@ std::string Win(const std::string& root, const std::string& rel = "") {
   return ts::WinPath(rel.empty() ? root : root + "/" + rel);
 }
 
-void ExpectNoLoss(const Scenario& s) {
-  ts::TempDir scratch;
-  fault_walk::Result r = fault_walk::Walk(s, scratch.path());
-  EXPECT_GT(r.points, 0) << s.name;
-  EXPECT_EQ(r.losses, 0) << s.name;
-}
 
 // ---------------------------------------------------------------------------
 // Quillet32
 
 const std::string kIni = "[A]\r\nk = 1\r\n\r\n[B]\r\nm = 2\r\n";
 
-TEST(FaultWalk, QuilletWrite) {
+Scenario QuilletWrite() {
   Scenario s;
   s.name = "Quillet32 write";
   s.program = QUILLET32_FAULT_EXE;
@@ -70,10 +67,10 @@ TEST(FaultWalk, QuilletWrite) {
     if (kind == "close") return {Outcome{0, ""}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
-TEST(FaultWalk, QuilletRead) {
+Scenario QuilletRead() {
   Scenario s;
   s.name = "Quillet32 read";
   s.program = QUILLET32_FAULT_EXE;
@@ -109,7 +106,7 @@ TEST(FaultWalk, QuilletRead) {
     if (kind == "close") return {Outcome{0, ""}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -121,7 +118,7 @@ std::string FullScan(const std::string& root, const std::string& reports) {
          "Driver Scan Complete\n" + kEndLine;
 }
 
-TEST(FaultWalk, ProwlScan) {
+Scenario ProwlScan() {
   Scenario s;
   s.name = "Prowl32 scan";
   s.program = PROWL32_FAULT_EXE;
@@ -155,7 +152,7 @@ TEST(FaultWalk, ProwlScan) {
     if (kind == "close") writeErrors.push_back({0, FullScan(drivers, "")});
     return writeErrors;
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // The eleven items of one driver in the combined file.
@@ -172,7 +169,7 @@ std::string Combined(const std::string& name, const std::string& mode,
          item("Supported Locales", "All") + item("Unsupported Locales", "");
 }
 
-TEST(FaultWalk, ProwlCombine) {
+Scenario ProwlCombine() {
   Scenario s;
   s.name = "Prowl32 combine";
   s.program = PROWL32_FAULT_EXE;
@@ -206,7 +203,7 @@ TEST(FaultWalk, ProwlCombine) {
     if (kind == "close") return {Outcome{0, kBanner + kEndLine}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // One textmode driver of the build: a txtsetup.oem with one scsi component
@@ -261,7 +258,7 @@ std::string ReferenceCombined(const std::vector<std::string>& drivers) {
   return ts::ReadFile(t / "$OEM$/textmode/TxtSetup.oem");
 }
 
-TEST(FaultWalk, ProwlTextmodeBuild) {
+Scenario ProwlTextmodeBuild() {
   Scenario s;
   s.name = "Prowl32 textmode build";
   s.program = PROWL32_FAULT_EXE;
@@ -279,7 +276,7 @@ TEST(FaultWalk, ProwlTextmodeBuild) {
   };
   s.success = success;
   const std::string bothCombined = ReferenceCombined({"A", "B"});
-  ASSERT_NE(bothCombined, "");
+  EXPECT_NE(bothCombined, "");
   s.result = [bothCombined](const std::string&, Tree& t) {
     t["$OEM$/textmode/"] = "";
     t["$OEM$/textmode/TxtSetup.oem"] = bothCombined;
@@ -354,7 +351,103 @@ TEST(FaultWalk, ProwlTextmodeBuild) {
         out.push_back(failed("Error   Unable to write file: " + tm + "\\" + f));
     return out;
   };
-  ExpectNoLoss(s);
+  return s;
 }
+
+
+// The textmode build filling in an answer file: its allocations fail in
+// turn, once and for good. A run that ends for want of memory never gets
+// to the answer file, which stays as it was; the set is as the build left
+// it, one of the states above.
+const std::string kAnswerFile =
+    "[Unattended]\r\nOemPreinstall = No\r\n\r\n"
+    "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
+    "\"Old Adapter\" = \"OEM\"\r\n\r\n"
+    "[OEMBootFiles]\r\nTxtSetup.oem\r\nold.sys\r\n";
+
+Scenario ProwlTextmodeBuildAnswerFile() {
+  Scenario s = ProwlTextmodeBuild();
+  s.name = "Prowl32 textmode build /A:";
+  s.make = [make = s.make](const std::string& root) {
+    make(root);
+    Write(root, "WINNT.SIF", kAnswerFile);
+  };
+  s.args = {"$OEM$/Drivers", "/T", "/A:WINNT.SIF", "/V:1"};
+  // Both drivers' components follow the lines that stay, the boot files
+  // are the set's, and the installation is an OEM one.
+  s.result = [result = s.result](const std::string& root, Tree& t) {
+    result(root, t);
+    t["WINNT.SIF"] =
+        "[Unattended]\r\nOemPreinstall = Yes\r\n\r\n"
+        "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
+        "\"A Controller\" = \"OEM\"\r\n\"B Controller\" = \"OEM\"\r\n\r\n"
+        "[OEMBootFiles]\r\nTxtSetup.oem\r\nkeya.sys\r\nkeyb.sys\r\n";
+  };
+  s.memoryStates = s.partialStates;
+  // Only its allocations are walked.
+  s.allowed = nullptr;
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The walks: each kind of each run, the long ones cut into shards.
+
+struct WalkCase {
+  std::string name;  // of the scenario, as a test name
+  Scenario (*scenario)();
+  fault_walk::Part part;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << c.name << " " << c.part.Name();
+}
+
+std::vector<WalkCase> Cases() {
+  struct Run {
+    std::string name;
+    Scenario (*scenario)();
+    bool io;     // its I/O operations are walked
+    bool alloc;  // its allocations are walked, failing once and for good
+    int shards;  // of each allocation walk
+  };
+  // The build with the answer file makes every allocation the build alone
+  // makes, and more: its allocations are walked there.
+  const std::vector<Run> runs{
+      {"QuilletWrite", &QuilletWrite, true, true, 1},
+      {"QuilletRead", &QuilletRead, true, true, 1},
+      {"ProwlScan", &ProwlScan, true, true, 1},
+      {"ProwlCombine", &ProwlCombine, true, true, 1},
+      {"ProwlTextmodeBuild", &ProwlTextmodeBuild, true, false, 1},
+      {"ProwlTextmodeBuildAnswerFile", &ProwlTextmodeBuildAnswerFile, false, true, 4},
+  };
+  std::vector<WalkCase> cases;
+  for (const Run& run : runs) {
+    if (run.io)
+      for (const std::string& kind : fault_walk::Kinds())
+        cases.push_back({run.name, run.scenario, {kind}});
+    if (run.alloc)
+      for (bool persistent : {false, true})
+        for (int shard = 0; shard < run.shards; ++shard)
+          cases.push_back(
+              {run.name, run.scenario, {"alloc", persistent, shard, run.shards}});
+  }
+  return cases;
+}
+
+class FaultWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(FaultWalk, NoFileIsLeftPartialLostOrBehind) {
+  const WalkCase& c = GetParam();
+  const Scenario s = c.scenario();
+  ts::TempDir scratch;
+  const fault_walk::Result r = fault_walk::Walk(s, scratch.path(), c.part);
+  EXPECT_GT(r.points + r.allocations, 0) << s.name;
+  EXPECT_EQ(r.losses, 0) << s.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultWalk, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                           return info.param.name + "_" + info.param.part.Name();
+                         });
 
 }  // namespace
