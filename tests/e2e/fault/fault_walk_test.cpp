@@ -1,11 +1,11 @@
 // The fault walk of both programs: every read, write, close, rename and
 // create of a Quillet32 write, a Quillet32 read, a scan of a small tree, a
-// combine and a textmode build of two drivers fails in turn, and so does
-// every allocation, once and for good, of those and of a textmode build
-// that fills in an answer file (see fault_walk.h). Each kind of each run is
-// a test case of its own (the long allocation walks in shards), so that
-// they can run side by side; each prints one line of the table "program,
-// part, points walked, losses", and fails on any loss.
+// combine and a textmode build of two drivers, alone and filling in an
+// answer file, fails in turn; so does every allocation of each (of the
+// build, with the answer file), once and for good (see fault_walk.h). Each
+// kind of each run is a test case of its own (the long allocation walks in
+// shards), so that they can run side by side; each prints one line of the
+// table "program, part, points walked, losses", and fails on any loss.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -355,15 +355,31 @@ Scenario ProwlTextmodeBuild() {
 }
 
 
-// The textmode build filling in an answer file: its allocations fail in
-// turn, once and for good. A run that ends for want of memory never gets
-// to the answer file, which stays as it was; the set is as the build left
-// it, one of the states above.
+// The textmode build filling in an answer file. The answer file is filled
+// in from the set as the build left it, also after a fault stopped a
+// driver; a fault of its own read, write or commit leaves it as it was. A
+// run that ends for want of memory never gets to it before the set is
+// complete: the answer file is then as it was, or complete.
 const std::string kAnswerFile =
     "[Unattended]\r\nOemPreinstall = No\r\n\r\n"
     "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
     "\"Old Adapter\" = \"OEM\"\r\n\r\n"
     "[OEMBootFiles]\r\nTxtSetup.oem\r\nold.sys\r\n";
+
+// The answer file for a set of drivers: the OEM line goes, each driver's
+// component follows the lines that stay, the boot files are the set's
+// (none without a driver), and the installation is an OEM one.
+std::string Answered(const std::vector<std::string>& drivers) {
+  std::string storage, boot;
+  for (const std::string& d : drivers) {
+    storage += "\"" + d + " Controller\" = \"OEM\"\r\n";
+    boot += (d == "A" ? "keya.sys\r\n" : "keyb.sys\r\n");
+  }
+  return "[Unattended]\r\nOemPreinstall = Yes\r\n\r\n"
+         "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n" +
+         storage + "\r\n[OEMBootFiles]\r\n" +
+         (drivers.empty() ? "" : "TxtSetup.oem\r\n" + boot);
+}
 
 Scenario ProwlTextmodeBuildAnswerFile() {
   Scenario s = ProwlTextmodeBuild();
@@ -373,19 +389,53 @@ Scenario ProwlTextmodeBuildAnswerFile() {
     Write(root, "WINNT.SIF", kAnswerFile);
   };
   s.args = {"$OEM$/Drivers", "/T", "/A:WINNT.SIF", "/V:1"};
-  // Both drivers' components follow the lines that stay, the boot files
-  // are the set's, and the installation is an OEM one.
   s.result = [result = s.result](const std::string& root, Tree& t) {
     result(root, t);
-    t["WINNT.SIF"] =
-        "[Unattended]\r\nOemPreinstall = Yes\r\n\r\n"
-        "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
-        "\"A Controller\" = \"OEM\"\r\n\"B Controller\" = \"OEM\"\r\n\r\n"
-        "[OEMBootFiles]\r\nTxtSetup.oem\r\nkeya.sys\r\nkeyb.sys\r\n";
+    t["WINNT.SIF"] = Answered({"A", "B"});
   };
   s.memoryStates = s.partialStates;
-  // Only its allocations are walked.
-  s.allowed = nullptr;
+  for (const std::vector<std::string>& set :
+       std::vector<std::vector<std::string>>{{"A"}, {"B"}, {}}) {
+    Tree state;
+    state["WINNT.SIF"] = Answered(set);
+    s.partialStates.push_back(state);
+  }
+  // The answer file, once filled in, names the drivers of the set.
+  s.consistent = [setConsistent = s.consistent](const Tree& after, std::string& why) {
+    if (!setConsistent(after, why)) return false;
+    auto answer = after.find("WINNT.SIF");
+    if (answer == after.end() || answer->second == kAnswerFile) return true;
+    auto oem = after.find("$OEM$/textmode/TxtSetup.oem");
+    std::vector<std::string> merged;
+    for (const std::string d : {"A", "B"})
+      if (oem != after.end() &&
+          oem->second.find(d == "A" ? "keya" : "keyb") != std::string::npos)
+        merged.push_back(d);
+    if (answer->second == Answered(merged)) return true;
+    why += "  the answer file does not name the drivers of the set\n";
+    return false;
+  };
+  // Besides the build's own faults: the answer file or the set's combined
+  // file cannot be read, or the answer file cannot be written; the build
+  // itself completed.
+  s.allowed = [allowed = s.allowed, success = s.success](
+                  const std::string& root,
+                  const std::string& kind) -> std::vector<Outcome> {
+    std::vector<Outcome> out = allowed(root, kind);
+    const std::string done = success(root).out;
+    const std::string beforeEnd = done.substr(0, done.size() - kEndLine.size());
+    auto failed = [&](const std::string& line) {
+      return Outcome{2, beforeEnd + line + "\n\n" + kEndLine};
+    };
+    if (kind == "read") {
+      out.push_back(failed("Error   Unable to read file: " + Win(root, "WINNT.SIF")));
+      out.push_back(failed("Error   Unable to read file: " +
+                           Win(root, "$OEM$/textmode") + "\\TxtSetup.oem"));
+    } else {
+      out.push_back(failed("Error   Unable to write file: " + Win(root, "WINNT.SIF")));
+    }
+    return out;
+  };
   return s;
 }
 
@@ -411,14 +461,14 @@ std::vector<WalkCase> Cases() {
     int shards;  // of each allocation walk
   };
   // The build with the answer file makes every allocation the build alone
-  // makes, and more: its allocations are walked there.
+  // makes, and more: the allocations are walked there.
   const std::vector<Run> runs{
       {"QuilletWrite", &QuilletWrite, true, true, 1},
       {"QuilletRead", &QuilletRead, true, true, 1},
       {"ProwlScan", &ProwlScan, true, true, 1},
       {"ProwlCombine", &ProwlCombine, true, true, 1},
       {"ProwlTextmodeBuild", &ProwlTextmodeBuild, true, false, 1},
-      {"ProwlTextmodeBuildAnswerFile", &ProwlTextmodeBuildAnswerFile, false, true, 4},
+      {"ProwlTextmodeBuildAnswerFile", &ProwlTextmodeBuildAnswerFile, true, true, 4},
   };
   std::vector<WalkCase> cases;
   for (const Run& run : runs) {
