@@ -17,12 +17,10 @@
 //     that neither has (a temporary file) is left;
 //   - a run that reports full success must leave the tree of the unfaulted
 //     run.
-// A failed allocation must end the run with the memory report and exit
-// code 1, its output so far being the start of the unfaulted run's; the
-// tree must be sound as above (with the states the scenario allows after
-// an exhausted memory). Only an allocation whose failure the C++ library
-// absorbs by design (a sort that falls back to working in place) may give
-// the unfaulted run's outcome, and then its tree. A run that breaks any of
+// A failed allocation, wherever it is, must end the run with the memory
+// report and exit code 1, its output so far being the start of the
+// unfaulted run's; the tree must be sound as above (with the states the
+// scenario allows after an exhausted memory). A run that breaks any of
 // these is a loss.
 #pragma once
 
@@ -290,20 +288,15 @@ inline Result Walk(const Scenario& s, const std::string& scratch,
       bool ok = TreeIsSound(before, good, states, after, why);
       if (s.consistent && !s.consistent(after, why)) ok = false;
       const Outcome got{r.exitCode, r.out};
-      const bool absorbed = got == s.success(base) && r.err.empty();
       // The memory report names the string class, or the INI model whose
       // line could not be kept.
       const bool fatal = r.exitCode == 1 &&
                          (r.err == MemoryReport("CString::CreateCharString") ||
                           r.err == MemoryReport("IniFile.AddLine()")) &&
                          clean.out.compare(0, r.out.size(), r.out) == 0;
-      if (!absorbed && !fatal) {
+      if (!fatal) {
         ok = false;
         why += "  unexpected " + Describe(got) + "standard error: " + r.err;
-      }
-      if (absorbed && after != good) {
-        ok = false;
-        why += "  reported success, but the tree differs from the clean run\n";
       }
       ++result.allocations;
       judge(fault, ok, why);

@@ -19,7 +19,6 @@ const std::string kOldAnswer =
     "[Unattended]\r\nOemPreinstall = No\r\n\r\n[MassStorageDrivers]\r\n"
     "\"Floppy\" = \"RETAIL\"\r\n\r\n[OEMBootFiles]\r\nold.sys\r\n";
 
-// The memory report is the last thing a run prints on standard error.
 bool HasMemoryReport(const Outcome& r) { return Has(r.err, "Memory Allocation Error"); }
 
 // Sections of the runs' own reports, appended to standard output: what a
@@ -74,21 +73,15 @@ std::vector<HostileCase> MemoryRows() {
                   Has(file, "[Net]\nInstallation Mode = PnP\n") &&
                   Has(file, "[Raid]\nInstallation Mode = Textmode\nPath = TXTSETUP.OEM\n");
          };
-         int reported = 0;
          for (const Outcome& r : runs) {
            const std::string file = LeftPart(r, "file");
            EXPECT_EQ(LeftPart(r, "names"), "2") << "a file left behind";
-           if (HasMemoryReport(r)) {
-             ++reported;
-             EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-             EXPECT_TRUE(file == ts::Lf(kOldCombined) || complete(file)) << file;
-           } else {
-             // An allocation whose failure the C++ library absorbs.
-             EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-             EXPECT_TRUE(complete(file)) << file;
-           }
+           EXPECT_TRUE(HasMemoryReport(r)) << r.err;
+           EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+           // The last allocations are made after the file was written.
+           EXPECT_TRUE(file == ts::Lf(kOldCombined) || complete(file)) << file;
          }
-         EXPECT_GT(reported, 0);
+         EXPECT_FALSE(runs.empty());
        }});
 
   // A textmode build of two drivers that fills in an answer file, with
@@ -136,7 +129,6 @@ std::vector<HostileCase> MemoryRows() {
          return runs;
        },
        [](Scene&, const std::vector<Outcome>& runs) {
-         int reported = 0;
          for (const Outcome& r : runs) {
            const std::string answer = LeftPart(r, "answer");
            const std::string set = LeftPart(r, "set");
@@ -145,22 +137,15 @@ std::vector<HostileCase> MemoryRows() {
            if (LeftPart(r, "info") == "yes") {
              EXPECT_EQ(LeftPart(r, "merged"), LeftPart(r, "listed")) << r.out;
            }
-           if (HasMemoryReport(r)) {
-             ++reported;
-             EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-             // Memory runs out before the answer file is written, or after.
-             EXPECT_TRUE(answer == ts::Lf(kOldAnswer) ||
-                         (Has(answer, "\"Raid Controller\" = \"OEM\"\n\"beta\" = \"OEM\"\n") &&
-                          LeftPart(r, "merged") == "AlphaBeta"))
-                 << answer;
-           } else {
-             EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-             EXPECT_EQ(LeftPart(r, "merged"), "AlphaBeta");
-             EXPECT_TRUE(Has(answer, "\"Raid Controller\" = \"OEM\"\n\"beta\" = \"OEM\"\n"))
-                 << answer;
-           }
+           EXPECT_TRUE(HasMemoryReport(r)) << r.err;
+           EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+           // Memory runs out before the answer file is written, or after.
+           EXPECT_TRUE(answer == ts::Lf(kOldAnswer) ||
+                       (Has(answer, "\"Raid Controller\" = \"OEM\"\n\"beta\" = \"OEM\"\n") &&
+                        LeftPart(r, "merged") == "AlphaBeta"))
+               << answer;
          }
-         EXPECT_GT(reported, 0);
+         EXPECT_FALSE(runs.empty());
        }});
   return table;
 }
