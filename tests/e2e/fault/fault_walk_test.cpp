@@ -354,12 +354,11 @@ Scenario ProwlTextmodeBuild() {
   return s;
 }
 
-
 // The textmode build filling in an answer file. The answer file is filled
 // in from the set as the build left it, also after a fault stopped a
 // driver; a fault of its own read, write or commit leaves it as it was. A
-// run that ends for want of memory never gets to it before the set is
-// complete: the answer file is then as it was, or complete.
+// run that ends for want of memory leaves it as it was, or complete (when
+// the memory ran out after it was written).
 const std::string kAnswerFile =
     "[Unattended]\r\nOemPreinstall = No\r\n\r\n"
     "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
