@@ -5,6 +5,7 @@
 #include <iostream>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -59,7 +60,19 @@ void Compose(unsigned category, std::string_view detail, Message& m) {
   }
 }
 
+// The new-handler of ReportFailedAllocations. It takes itself out first,
+// so that nothing on the way out can call it again.
+void OnFailedAllocation() {
+  std::set_new_handler(nullptr);
+  CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
+                         "CString::CreateCharString");
+}
+
 }  // namespace
+
+void CErrorHandler::ReportFailedAllocations() {
+  std::set_new_handler(&OnFailedAllocation);
+}
 
 void CErrorHandler::Report(int action, unsigned category, const CString& detail) {
   Report(action, category, detail.View());

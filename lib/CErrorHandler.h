@@ -5,6 +5,9 @@
 // program with exit code 1; kAsk asks "Continue anyway? " and ends the
 // program unless the answer starts with y/Y; kContinue returns. A report
 // allocates nothing, so it can tell of an exhausted memory too.
+//
+// ReportFailedAllocations makes that the end of every failed allocation of
+// the process; each program's main calls it before anything else.
 #pragma once
 
 #include <string_view>
@@ -35,6 +38,11 @@ class CErrorHandler {
   void Report(int action, unsigned category, const CString& detail);
   // The same for a detail text that needs no string of its own.
   void Report(int action, unsigned category, const char* detail);
+
+  // Installs the process-wide new-handler: an allocation that fails
+  // anywhere ends the run with the memory report (detail
+  // "CString::CreateCharString") and exit code 1.
+  static void ReportFailedAllocations();
 
  private:
   void Report(int action, unsigned category, std::string_view detail);

@@ -83,22 +83,21 @@ class LineWriter {
   bool ok_ = true;
 };
 
-// Runs body with the library's out-of-memory handler set aside, so that a
-// failed allocation arrives here as std::bad_alloc; reports it as this
-// class's memory error and returns false.
+// Runs body with the program's new-handler set aside, so that a failed
+// allocation arrives here as std::bad_alloc and is reported as this class's
+// memory error. That report ends the run (exit code 1), as any exhausted
+// memory does: a model that lacks a line must not go on to be looked up,
+// written or reported as a success.
 template <typename Body>
-bool ReportingAllocation(Body body) {
+void ReportingAllocation(Body body) {
   std::new_handler handler = std::set_new_handler(nullptr);
   try {
     body();
   } catch (const std::bad_alloc&) {
-    std::set_new_handler(handler);
-    CErrorHandler().Report(CErrorHandler::kContinue,
-                           CErrorHandler::kMemoryError, "IniFile.AddLine()");
-    return false;
+    CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
+                           "IniFile.AddLine()");
   }
   std::set_new_handler(handler);
-  return true;
 }
 
 }  // namespace
@@ -294,16 +293,14 @@ int CIniFile::SetValueInText(const CString& section, const CString& item,
   }
   if (text.empty()) return 1;  // nothing to add
   // The edit's own text fails as the record it stands for would: a new line
-  // as an inserted record (reported, no change), a replaced one as the new
-  // text of a record.
+  // as an inserted record, a replaced one as the new text of a record.
   auto keep = [&] {
     texts_.push_back(std::make_unique<std::string>(std::move(text)));
   };
-  if (from != to) {
+  if (from != to)
     keep();
-  } else if (!ReportingAllocation(keep)) {
-    return 0;
-  }
+  else
+    ReportingAllocation(keep);
   edit_ = texts_.back().get();
   editFrom_ = from;
   editTo_ = to;
@@ -446,14 +443,11 @@ bool CIniFile::Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
   // Each line is stored as a view into the text once a caller needs the
   // records; they are reserved here.
   std::string_view view(*text);
-  if (!ReportingAllocation([&] {
-        // and an edit's lines
-        lines_.reserve(lines_.size() + lineFeeds + 1 + 4);
-        texts_.push_back(std::move(text));
-      })) {
-    loadStatus_ = LoadStatus::kNoMemory;
-    return false;
-  }
+  ReportingAllocation([&] {
+    // and an edit's lines
+    lines_.reserve(lines_.size() + lineFeeds + 1 + 4);
+    texts_.push_back(std::move(text));
+  });
   loadStatus_ = LoadStatus::kLoaded;
   headersValid_ = false;
   pending_ = view;
@@ -503,13 +497,11 @@ bool CIniFile::AddLine(const CString& text) {
 bool CIniFile::InsertLine(size_t before, std::string_view text) {
   openedOwnFile_ = false;
   Index();
-  // A text of its own is made only for a line that is not blank. The
-  // library's out-of-memory handler is set aside for the record so that a
-  // failure arrives here, is reported, and the caller goes on without the
-  // line.
+  // A text of its own is made only for a line that is not blank. A record
+  // that cannot be allocated is reported as this class's memory error.
   std::string_view trimmed = TrimView(text);
   if (trimmed.find('\n') != std::string_view::npos) lineFeedInLine_ = true;
-  const bool inserted = ReportingAllocation([&] {
+  ReportingAllocation([&] {
     Line record;
     if (!trimmed.empty()) {
       texts_.push_back(std::make_unique<std::string>(trimmed));
@@ -518,8 +510,8 @@ bool CIniFile::InsertLine(size_t before, std::string_view text) {
     }
     lines_.insert(lines_.begin() + std::ptrdiff_t(before), record);
   });
-  if (inserted) NoteInsert(before, trimmed);
-  return inserted;
+  NoteInsert(before, trimmed);
+  return true;
 }
 
 void CIniFile::SetLine(size_t at, std::string_view text) {

@@ -3,7 +3,8 @@
 // Keeps every line, trimmed of " \t\n", in file order. Lookups walk from the
 // top; section and item names compare ignoring ASCII case and the first
 // occurrence counts. The destructor saves a modified model (unless an
-// exception is ending the run).
+// exception is ending the run). A line record that cannot be allocated ends
+// the run with the memory report ("IniFile.AddLine()") and exit code 1.
 //
 // The file is read whole into one buffer and each line is a view into it, so
 // a large file costs little more than its own size in memory. A line set or
@@ -74,7 +75,6 @@ class CIniFile {
     kLoaded,     // every line of the file is in the model
     kMissing,    // no file is at the path: an empty model
     kReadError,  // the file is there but could not be opened or read whole
-    kNoMemory,   // the lines could not be allocated (already reported)
   };
 
   explicit CIniFile(const CString& fileName);
@@ -84,7 +84,7 @@ class CIniFile {
   CIniFile(const CString& fileName, NewFile);
   // A model of a file the caller has just read: bytes are what a byte read
   // of fileName gave; the model holds what a text read of them gives. The
-  // status is kLoaded, or kNoMemory.
+  // status is kLoaded.
   enum ReadBytes { kReadBytes };
   CIniFile(const CString& fileName, ReadBytes, std::string bytes);
   // A model of the file name of the open directory dir, read and saved
@@ -123,10 +123,9 @@ class CIniFile {
   bool Write(const CString& fileName);
   // What GetValue(section, item) gives on the model of fileName, found
   // while the file is read piece by piece, none of it held: value, and the
-  // status a Load of the file gives (never kNoMemory; value is empty unless
-  // kLoaded). The file is read to its end (or to a Ctrl-Z, as a text read
-  // stops there) after the answer too, so that a read error anywhere is
-  // one, as for Load.
+  // status a Load of the file gives (value is empty unless kLoaded). The
+  // file is read to its end (or to a Ctrl-Z, as a text read stops there)
+  // after the answer too, so that a read error anywhere is one, as for Load.
   static LoadStatus LookUpFile(const CString& fileName, const CString& section,
                                const CString& item, CString& value);
   // Writes what Write writes for a model whose lines are those of text (cut
@@ -149,8 +148,7 @@ class CIniFile {
   // Load and Write of the file name, in dir or (dir null) at that path.
   bool LoadFrom(platform::Directory* dir, const CString& name);
   bool WriteTo(platform::Directory* dir, const CString& name);
-  // Takes text, as a text read of a file gave it, into the model; true
-  // unless its lines could not be allocated.
+  // Takes text, as a text read of a file gave it, into the model; true.
   bool LoadText(std::unique_ptr<std::string> text);
   // The same for the bytes of a byte read: kept as they are when they are
   // in the written form, else turned into the text first.
@@ -164,8 +162,8 @@ class CIniFile {
   void SetLine(size_t at, std::string_view text);
   // Makes the line records of a loaded text not yet cut into lines.
   void Index() const;
-  // SetValue on such a text, as one edit of it: 1 changed, 0 unchanged
-  // (or a failed allocation), -1 when the change must be made on records.
+  // SetValue on such a text, as one edit of it: 1 changed, 0 unchanged,
+  // -1 when the change must be made on records.
   int SetValueInText(const CString& section, const CString& item,
                      const CString& value, bool allowDuplicate);
   // The line of the first header of section (named as SetValue compares

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "AsciiText.h"
-#include "CErrorHandler.h"
 #include "Platform.h"
 
 namespace {
@@ -18,16 +17,6 @@ using ascii::ToLower;
 using ascii::ToUpper;
 using ascii::TrimView;
 using ascii::UpperCopy;
-
-// A failed allocation anywhere ends the program with the memory report,
-// as the string class's own allocations must. The report allocates
-// nothing.
-void OnOutOfMemory() {
-  std::set_new_handler(nullptr);
-  CErrorHandler().Report(CErrorHandler::kExit, CErrorHandler::kMemoryError,
-                         "CString::CreateCharString");
-}
-const bool kNewHandlerInstalled = (std::set_new_handler(&OnOutOfMemory), true);
 
 std::string_view CView(const char* s) {
   return s ? std::string_view(s) : std::string_view();

@@ -221,6 +221,9 @@ void ExpectNewName(const std::string& path);
 // A file of the caller's own that must not outlive the run: while an
 // ExitCleanup for path lives, a run that ends through exit() (a fatal report
 // ends it at once, wherever the program stands) deletes path on its way out.
+// The deletion of the path as given needs no memory, so it happens also
+// when the run ends because memory ran out; only a path that must first be
+// matched to the disk's letter case needs some.
 class ExitCleanup {
  public:
   explicit ExitCleanup(const std::string& path);
@@ -231,9 +234,14 @@ class ExitCleanup {
   ExitCleanup(const ExitCleanup&) = delete;
   ExitCleanup& operator=(const ExitCleanup&) = delete;
 
+  // Deletes the file; the way out calls it.
+  void DeleteNow() const;
+
  private:
   Directory* dir_ = nullptr;
-  std::string path_;  // or, with dir_, the name in it
+  Backend* backend_;
+  std::string path_;    // or, with dir_, the name in it
+  std::string native_;  // without dir_: path in the backend's form, as given
 };
 
 // A buffered file stream. Modes: "r" (text read), "rb" (byte read), "w+"

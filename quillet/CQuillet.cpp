@@ -120,14 +120,8 @@ int CQuillet::WriteMode() {
     model.emplace(FileName);
   CIniFile& ini = *model;
   // A model that does not hold the whole file is never saved over it.
-  switch (ini.GetLoadStatus()) {
-    case CIniFile::LoadStatus::kReadError:
-      return ReadError();
-    case CIniFile::LoadStatus::kNoMemory:
-      return kOutOfMemory;  // the memory report is printed
-    default:
-      break;
-  }
+  if (ini.GetLoadStatus() == CIniFile::LoadStatus::kReadError)
+    return ReadError();
   ini.SetValue(Section, Item, Value, false, false);
   if (ini.Save()) {
     ini.DiscardChanges();

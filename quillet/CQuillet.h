@@ -40,10 +40,10 @@ class CQuillet {
   CString BatchFile;
 
  private:
-  // Exit codes besides 0 and the parameter error 1.
-  static constexpr int kOutOfMemory = 1;  // the INI file could not be loaded
-  static constexpr int kFailed = 2;       // a file could not be read or written
-  static constexpr int kNotFound = 5;     // read mode: no INI file
+  // Exit codes besides 0 and the parameter error 1 (which an exhausted
+  // memory gives too, through the memory report).
+  static constexpr int kFailed = 2;    // a file could not be read or written
+  static constexpr int kNotFound = 5;  // read mode: no INI file
 
   // The batch file of read mode: the default name as it is (relative to the
   // current directory), a given one made absolute (empty if it cannot be).

@@ -2,61 +2,65 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "Platform.h"
+#include "Backend.h"
+#include "NameRule.h"
 
 namespace platform {
 
 namespace {
 
-// The files of the live ExitCleanups, newest last: a path, or a name in an
-// open directory.
-using ExitFile = std::pair<Directory*, const std::string*>;
-
-std::vector<ExitFile>& ExitFiles() {
-  static std::vector<ExitFile> files;
-  return files;
+// The live ExitCleanups, newest last.
+std::vector<const ExitCleanup*>& Live() {
+  static std::vector<const ExitCleanup*> live;
+  return live;
 }
 
-void DeleteExitFiles() {
-  // What ends the run may have been a failed allocation: if the deletion
-  // cannot get memory either, the file stays, as it would have anyway.
-  try {
-    for (const ExitFile& file : ExitFiles()) {
-      if (file.first != nullptr)
-        file.first->DeleteFile(*file.second);
-      else
-        DeleteFile(*file.second);
-    }
-  } catch (...) {
-  }
-  ExitFiles().clear();
+void DeleteLive() {
+  for (const ExitCleanup* cleanup : Live()) cleanup->DeleteNow();
+  Live().clear();
 }
 
-void Register(Directory* dir, const std::string* path) {
-  static const bool registered =
-      (ExitFiles(), std::atexit(DeleteExitFiles), true);
+void Register(const ExitCleanup* cleanup) {
+  static const bool registered = (Live(), std::atexit(DeleteLive), true);
   (void)registered;
-  ExitFiles().emplace_back(dir, path);
+  Live().push_back(cleanup);
 }
 
 }  // namespace
 
-ExitCleanup::ExitCleanup(const std::string& path) : path_(path) {
-  Register(nullptr, &path_);
+ExitCleanup::ExitCleanup(const std::string& path)
+    : backend_(&names::B()),
+      path_(path),
+      native_(backend_->ResolvesNames() ? path : names::Slashed(path)) {
+  Register(this);
 }
 
 ExitCleanup::ExitCleanup(Directory& dir, const std::string& name)
-    : dir_(&dir), path_(name) {
-  Register(dir_, &path_);
+    : dir_(&dir), backend_(&names::B()), path_(name) {
+  Register(this);
 }
 
 ExitCleanup::~ExitCleanup() {
-  std::vector<ExitFile>& files = ExitFiles();
-  files.erase(std::remove(files.begin(), files.end(), ExitFile(dir_, &path_)),
-              files.end());
+  std::vector<const ExitCleanup*>& live = Live();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void ExitCleanup::DeleteNow() const {
+  // What ends the run may have been a failed allocation, which may fail
+  // again: the name as given goes first, without any. Only when that finds
+  // nothing is the name matched to the disk's letter case; should that find
+  // no memory, the file stays, as it would have anyway.
+  try {
+    if (dir_ != nullptr) {
+      dir_->DeleteFile(path_);
+      return;
+    }
+    if (backend_->DeleteFile(native_) || backend_->ResolvesNames()) return;
+    DeleteFile(path_);
+  } catch (...) {
+  }
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   // Exhausted memory ends the run with the memory report and exit code 1,
   // never with an uncaught exception.
+  CErrorHandler::ReportFailedAllocations();
   try {
     auto prowl = std::make_unique<CProwl>();
     int result = prowl->Run(argc, argv);

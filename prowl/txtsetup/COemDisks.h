@@ -14,7 +14,7 @@ class COemDisks : public OemList<COemDisksRecord> {
  public:
   using OemDisksDef = COemDisksRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& tag, const CString& description,
           const CString& tagFile, const CString& directory) {
     return Append(OemDisksDef{tag, description, tagFile, directory});

@@ -17,7 +17,7 @@ class COemFiles : public OemList<COemFilesRecord> {
  public:
   using OemFilesDef = COemFilesRecord;
 
-  // Appends a record (SourceFileName empty); the new count or -1.
+  // Appends a record (SourceFileName empty); the new count.
   int Add(const CString& key, const CString& type, const CString& disk,
           const CString& fileName, const CString& value) {
     return Append(OemFilesDef{key, type, disk, fileName, value, CString()});

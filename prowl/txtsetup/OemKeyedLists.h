@@ -18,7 +18,7 @@ class OemComponentList : public OemList<OemComponentRecord>, public Names {
  public:
   using Def = OemComponentRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& description) {
     return Append(Def{key, description});
   }
@@ -61,7 +61,7 @@ class OemKeyedLineList : public OemList<OemKeyedLineRecord>, public Names {
  public:
   using Def = OemKeyedLineRecord;
 
-  // Appends a record; the new count or -1.
+  // Appends a record; the new count.
   int Add(const CString& key, const CString& line) {
     return Append(Def{key, line});
   }

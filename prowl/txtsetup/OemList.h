@@ -5,7 +5,6 @@
 // next changed (records live in a vector).
 #pragma once
 
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,8 +25,11 @@ class OemList {
   const Def* GetRecord(int index) const {
     return InRange(index) ? &records_[static_cast<size_t>(index)] : nullptr;
   }
-  // Appends an empty record; null if it cannot be created.
-  Def* NewRecord() { return Append(Def{}) < 0 ? nullptr : &records_.back(); }
+  // Appends an empty record and returns it.
+  Def* NewRecord() {
+    Append(Def{});
+    return &records_.back();
+  }
   // Removes one record of this list; nothing for null or a foreign pointer.
   void DeleteRecord(Def* record) {
     if (record == nullptr || records_.empty()) return;
@@ -52,13 +54,11 @@ class OemList {
   bool InRange(int index) const {
     return index >= 0 && static_cast<size_t>(index) < records_.size();
   }
-  // Appends rec; the new count, or -1 if it cannot be stored.
+  // Appends rec; the new count. A record that cannot be stored is an
+  // exhausted memory, which ends the run like any other (the lists never
+  // go on without a record).
   int Append(Def&& rec) {
-    try {
-      records_.push_back(std::move(rec));
-    } catch (const std::bad_alloc&) {
-      return -1;
-    }
+    records_.push_back(std::move(rec));
     return static_cast<int>(records_.size());
   }
   bool GetField(int index, CString Def::*field, CString& out) const {

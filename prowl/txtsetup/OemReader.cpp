@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "AsciiText.h"
-#include "CErrorHandler.h"
 #include "CMyFileIO.h"
 
 namespace oem_reader {
@@ -129,13 +128,8 @@ void PassDisks(const std::vector<CString>& lines, COemDisks& disks) {
 }
 
 void PassScsi(const std::vector<CString>& lines, COemScsi& scsi) {
-  SinglePass(lines, "SCSI", scsi, [](COemScsi& l, const CString& line) {
-    // The report is printed and reading goes on, without a prompt.
-    if (l.AddLine(line) == -1)
-      CErrorHandler().Report(CErrorHandler::kContinue,
-                             CErrorHandler::kMemoryError,
-                             "Error adding SCSI section.");
-  });
+  SinglePass(lines, "SCSI", scsi,
+             [](COemScsi& l, const CString& line) { l.AddLine(line); });
 }
 
 void PassComputer(const std::vector<CString>& lines, COemComputer& computer) {

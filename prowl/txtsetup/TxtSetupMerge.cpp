@@ -81,10 +81,7 @@ void AppendCopies(List& target, const List& source) {
     AppendCopies(target, copy);
     return;
   }
-  for (const auto& r : source.Records()) {
-    auto* added = target.NewRecord();
-    if (added != nullptr) *added = r;
-  }
+  for (const auto& r : source.Records()) *target.NewRecord() = r;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Walking an injected fault over every I/O operation of one program run.
+// Walking an injected fault over every operation of one program run.
 //
 // A walk runs the test-only twin of a program (the same code with the
 // platform layer's fault counter armed from PROWL_FAULT) once without a
-// fault to count its operations, then once per operation: for each kind
-// (read, write, close, rename, create) and each N up to the number of
-// operations of that kind, on a fresh copy of the same tree, with the Nth
-// operation of that kind failing. Every faulted run is judged by
+// fault to count its operations, then once per operation of one kind (read,
+// write, close, rename, create or alloc), on a fresh copy of the same tree,
+// with the Nth operation of that kind failing (for alloc also: the Nth and
+// every later one). Each kind of each program run is a walk of its own, and
+// a long walk may be cut into shards that take every so many N, so that
+// the walks can run side by side.
+//
+// An I/O fault is judged by
 //   - its exit code and standard output, which must be one of the outcomes
 //     the scenario allows for a fault of that kind;
 //   - the tree it leaves: every file is as it was before the run or as one
@@ -13,15 +17,11 @@
 //     that neither has (a temporary file) is left;
 //   - a run that reports full success must leave the tree of the unfaulted
 //     run.
-// A run that breaks any of these is a loss.
-//
-// The walk then fails every allocation in turn: a failed allocation must
-// end the run with the memory report and exit code 1, its output so far
-// being the start of the unfaulted run's, or be absorbed with the unfaulted
-// run's outcome; either way the tree must be sound as above. Only a reader
-// that reports it could not keep a line goes on by design with what it
-// kept: then the files written may hold less, but nothing may be left
-// behind or lost.
+// A failed allocation, wherever it is, must end the run with the memory
+// report and exit code 1, its output so far being the start of the
+// unfaulted run's; the tree must be sound as above (with the states the
+// scenario allows after an exhausted memory). A run that breaks any of
+// these is a loss.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,6 +120,9 @@ struct Scenario {
   // its state before the run and after the unfaulted run), for programs
   // that write several files in steps.
   std::vector<Tree> partialStates;
+  // The same after a run ended by an exhausted memory, when fewer are
+  // allowed there; partialStates when not given.
+  std::optional<std::vector<Tree>> memoryStates;
   // An optional check of how the files left fit together; appends what is
   // wrong to why and returns false.
   std::function<bool(const Tree& after, std::string& why)> consistent;
@@ -136,6 +140,25 @@ struct Result {
   long points = 0;       // runs made with an I/O operation failing
   long allocations = 0;  // runs made with an allocation failing
   long losses = 0;
+};
+
+// The part of a scenario's operations one walk takes: the operations of
+// one kind (as PROWL_FAULT spells them), each failing once or, persistent,
+// with every later one of its kind; of those, every N with
+// (N - 1) % shards == shard.
+struct Part {
+  std::string kind;
+  bool persistent = false;
+  int shard = 0;
+  int shards = 1;
+  // "read", "alloc_persistent", "alloc_2of4": a name for the walk.
+  std::string Name() const {
+    std::string name = kind + (persistent ? "_persistent" : "");
+    if (shards > 1)
+      name += "_" + std::to_string(shard + 1) + "of" + std::to_string(shards);
+    return name;
+  }
+  bool Takes(long n) const { return (n - 1) % shards == shard; }
 };
 
 inline std::string Describe(const Outcome& o) {
@@ -159,12 +182,10 @@ inline ts::RunResult RunOnce(const Scenario& s, const std::string& base,
   return r;
 }
 
-// Judges the tree of a faulted run; appends what is wrong to why. With
-// anyContent, a file the run may write may hold anything (the run went on
-// with less than it was to read), but none may be left behind or lost.
+// Judges the tree of a faulted run; appends what is wrong to why.
 inline bool TreeIsSound(const Tree& before, const Tree& good,
                         const std::vector<Tree>& partial, const Tree& after,
-                        std::string& why, bool anyContent = false) {
+                        std::string& why) {
   bool sound = true;
   for (const auto& [rel, bytes] : after) {
     auto matches = [&, rel = rel, bytes = bytes](const Tree& t) {
@@ -175,7 +196,7 @@ inline bool TreeIsSound(const Tree& before, const Tree& good,
     for (const Tree& t : partial) known = known || matches(t);
     bool anywhere = before.count(rel) || good.count(rel);
     for (const Tree& t : partial) anywhere = anywhere || t.count(rel);
-    if (!known && !(anyContent && anywhere)) {
+    if (!known) {
       sound = false;
       why += (anywhere ? "  partial or foreign content: " : "  left behind: ") +
              rel + "\n";
@@ -190,9 +211,10 @@ inline bool TreeIsSound(const Tree& before, const Tree& good,
   return sound;
 }
 
-// Walks the scenario; reports every loss as a test failure and returns the
-// number of points walked and of losses.
-inline Result Walk(const Scenario& s, const std::string& scratch) {
+// Walks one part of the scenario; reports every loss as a test failure and
+// returns the number of points walked and of losses.
+inline Result Walk(const Scenario& s, const std::string& scratch,
+                   const Part& part) {
   Result result;
   const std::string base = scratch + "/run";
   const std::string countFile = scratch + "/counts";
@@ -213,7 +235,8 @@ inline Result Walk(const Scenario& s, const std::string& scratch) {
       << s.name << ": the unfaulted run";
   EXPECT_EQ(Snapshot(base), good) << s.name << ": the unfaulted run's tree";
   std::map<std::string, long> counts = ParseCounts(ts::ReadFile(countFile));
-  EXPECT_GT(counts["io"], 0) << s.name << ": no operation counted";
+  EXPECT_GT(counts[part.kind], 0)
+      << s.name << ": no operation of the kind " << part.kind << " counted";
 
   int reported = 0;
   auto judge = [&](const std::string& fault, bool ok, std::string& why) {
@@ -222,10 +245,14 @@ inline Result Walk(const Scenario& s, const std::string& scratch) {
     if (++reported <= 8)
       ADD_FAILURE() << s.name << " with " << fault << ":\n" << why;
   };
-  for (const std::string& kind : Kinds()) {
-    const std::vector<Outcome> allowed = s.allowed(base, kind);
-    for (long n = 1; n <= counts[kind]; ++n) {
-      std::string fault = kind + ":" + std::to_string(n);
+  const std::string suffix = part.persistent ? "+" : "";
+  if (part.kind != "alloc") {
+    // A fault that stays would give outcomes the scenarios do not list.
+    EXPECT_FALSE(part.persistent) << "I/O faults are walked one at a time";
+    const std::vector<Outcome> allowed = s.allowed(base, part.kind);
+    for (long n = 1; n <= counts[part.kind]; ++n) {
+      if (!part.Takes(n)) continue;
+      std::string fault = part.kind + ":" + std::to_string(n);
       ts::RunResult r = RunOnce(s, base, fault, "");
       Outcome got{r.exitCode, r.out};
       std::string why;
@@ -249,39 +276,36 @@ inline Result Walk(const Scenario& s, const std::string& scratch) {
       ++result.points;
       judge(fault, ok, why);
     }
-  }
-  const long allocations = counts["alloc"];
-  for (long n = 1; n <= allocations; ++n) {
-    std::string fault = "alloc:" + std::to_string(n);
-    ts::RunResult r = RunOnce(s, base, fault, "");
-    std::string why;
-    const Tree after = Snapshot(base);
-    // A reader that cannot keep what it read reports it and the program
-    // goes on with less, by design: its outcome and what it writes are its
-    // own, but it still leaves no temporary file and loses nothing.
-    const bool goesOn = r.err == MemoryReport("IniFile.AddLine()") ||
-                        r.err == MemoryReport("Error adding SCSI section.");
-    bool ok = TreeIsSound(before, good, s.partialStates, after, why, goesOn);
-    if (!goesOn && s.consistent && !s.consistent(after, why)) ok = false;
-    const Outcome got{r.exitCode, r.out};
-    const bool absorbed = got == s.success(base) && r.err.empty();
-    const bool fatal = r.exitCode == 1 &&
-                       r.err == MemoryReport("CString::CreateCharString") &&
-                       clean.out.compare(0, r.out.size(), r.out) == 0;
-    if (!absorbed && !fatal && !goesOn) {
-      ok = false;
-      why += "  unexpected " + Describe(got) + "standard error: " + r.err;
+  } else {
+    const std::vector<Tree>& states =
+        s.memoryStates ? *s.memoryStates : s.partialStates;
+    for (long n = 1; n <= counts["alloc"]; ++n) {
+      if (!part.Takes(n)) continue;
+      std::string fault = "alloc:" + std::to_string(n) + suffix;
+      ts::RunResult r = RunOnce(s, base, fault, "");
+      std::string why;
+      const Tree after = Snapshot(base);
+      bool ok = TreeIsSound(before, good, states, after, why);
+      if (s.consistent && !s.consistent(after, why)) ok = false;
+      const Outcome got{r.exitCode, r.out};
+      // The memory report names the string class, or the INI model whose
+      // line could not be kept.
+      const bool fatal = r.exitCode == 1 &&
+                         (r.err == MemoryReport("CString::CreateCharString") ||
+                          r.err == MemoryReport("IniFile.AddLine()")) &&
+                         clean.out.compare(0, r.out.size(), r.out) == 0;
+      if (!fatal) {
+        ok = false;
+        why += "  unexpected " + Describe(got) + "standard error: " + r.err;
+      }
+      ++result.allocations;
+      judge(fault, ok, why);
     }
-    if (absorbed && after != good) {
-      ok = false;
-      why += "  reported success, but the tree differs from the clean run\n";
-    }
-    ++result.allocations;
-    judge(fault, ok, why);
   }
-  std::printf("fault walk | %-28s | %5ld I/O points | %5ld allocations | "
-              "%ld losses\n",
-              s.name.c_str(), result.points, result.allocations, result.losses);
+  std::printf("fault walk | %-26s | %-21s | %5ld I/O points | %5ld allocations"
+              " | %ld losses\n",
+              s.name.c_str(), part.Name().c_str(), result.points,
+              result.allocations, result.losses);
   std::fflush(stdout);
   return result;
 }

@@ -1,12 +1,15 @@
 // The fault walk of both programs: every read, write, close, rename and
 // create of a Quillet32 write, a Quillet32 read, a scan of a small tree, a
-// combine and a textmode build of two drivers fails in turn, and so does
-// every allocation (see fault_walk.h). Each scenario
-// prints one line of the table "program, points walked, losses", and fails
-// on any loss.
+// combine and a textmode build of two drivers, alone and filling in an
+// answer file, fails in turn; so does every allocation of each (of the
+// build, with the answer file), once and for good (see fault_walk.h). Each
+// kind of each run is a test case of its own (the long allocation walks in
+// shards), so that they can run side by side; each prints one line of the
+// table "program, part, points walked, losses", and fails on any loss.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -37,19 +40,13 @@ std::string Win(const std::string& root, const std::string& rel = "") {
   return ts::WinPath(rel.empty() ? root : root + "/" + rel);
 }
 
-void ExpectNoLoss(const Scenario& s) {
-  ts::TempDir scratch;
-  fault_walk::Result r = fault_walk::Walk(s, scratch.path());
-  EXPECT_GT(r.points, 0) << s.name;
-  EXPECT_EQ(r.losses, 0) << s.name;
-}
 
 // ---------------------------------------------------------------------------
 // Quillet32
 
 const std::string kIni = "[A]\r\nk = 1\r\n\r\n[B]\r\nm = 2\r\n";
 
-TEST(FaultWalk, QuilletWrite) {
+Scenario QuilletWrite() {
   Scenario s;
   s.name = "Quillet32 write";
   s.program = QUILLET32_FAULT_EXE;
@@ -70,10 +67,10 @@ TEST(FaultWalk, QuilletWrite) {
     if (kind == "close") return {Outcome{0, ""}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
-TEST(FaultWalk, QuilletRead) {
+Scenario QuilletRead() {
   Scenario s;
   s.name = "Quillet32 read";
   s.program = QUILLET32_FAULT_EXE;
@@ -109,7 +106,7 @@ TEST(FaultWalk, QuilletRead) {
     if (kind == "close") return {Outcome{0, ""}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -121,7 +118,7 @@ std::string FullScan(const std::string& root, const std::string& reports) {
          "Driver Scan Complete\n" + kEndLine;
 }
 
-TEST(FaultWalk, ProwlScan) {
+Scenario ProwlScan() {
   Scenario s;
   s.name = "Prowl32 scan";
   s.program = PROWL32_FAULT_EXE;
@@ -155,7 +152,7 @@ TEST(FaultWalk, ProwlScan) {
     if (kind == "close") writeErrors.push_back({0, FullScan(drivers, "")});
     return writeErrors;
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // The eleven items of one driver in the combined file.
@@ -172,7 +169,7 @@ std::string Combined(const std::string& name, const std::string& mode,
          item("Supported Locales", "All") + item("Unsupported Locales", "");
 }
 
-TEST(FaultWalk, ProwlCombine) {
+Scenario ProwlCombine() {
   Scenario s;
   s.name = "Prowl32 combine";
   s.program = PROWL32_FAULT_EXE;
@@ -206,7 +203,7 @@ TEST(FaultWalk, ProwlCombine) {
     if (kind == "close") return {Outcome{0, kBanner + kEndLine}, writeError};
     return {writeError};
   };
-  ExpectNoLoss(s);
+  return s;
 }
 
 // One textmode driver of the build: a txtsetup.oem with one scsi component
@@ -261,7 +258,7 @@ std::string ReferenceCombined(const std::vector<std::string>& drivers) {
   return ts::ReadFile(t / "$OEM$/textmode/TxtSetup.oem");
 }
 
-TEST(FaultWalk, ProwlTextmodeBuild) {
+Scenario ProwlTextmodeBuild() {
   Scenario s;
   s.name = "Prowl32 textmode build";
   s.program = PROWL32_FAULT_EXE;
@@ -279,7 +276,7 @@ TEST(FaultWalk, ProwlTextmodeBuild) {
   };
   s.success = success;
   const std::string bothCombined = ReferenceCombined({"A", "B"});
-  ASSERT_NE(bothCombined, "");
+  EXPECT_NE(bothCombined, "");
   s.result = [bothCombined](const std::string&, Tree& t) {
     t["$OEM$/textmode/"] = "";
     t["$OEM$/textmode/TxtSetup.oem"] = bothCombined;
@@ -354,7 +351,152 @@ TEST(FaultWalk, ProwlTextmodeBuild) {
         out.push_back(failed("Error   Unable to write file: " + tm + "\\" + f));
     return out;
   };
-  ExpectNoLoss(s);
+  return s;
 }
+
+// The textmode build filling in an answer file. The answer file is filled
+// in from the set as the build left it, also after a fault stopped a
+// driver; a fault of its own read, write or commit leaves it as it was. A
+// run that ends for want of memory leaves it as it was, or complete (when
+// the memory ran out after it was written).
+const std::string kAnswerFile =
+    "[Unattended]\r\nOemPreinstall = No\r\n\r\n"
+    "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n"
+    "\"Old Adapter\" = \"OEM\"\r\n\r\n"
+    "[OEMBootFiles]\r\nTxtSetup.oem\r\nold.sys\r\n";
+
+// The answer file for a set of drivers: the OEM line goes, each driver's
+// component follows the lines that stay, the boot files are the set's
+// (none without a driver), and the installation is an OEM one.
+std::string Answered(const std::vector<std::string>& drivers) {
+  std::string storage, boot;
+  for (const std::string& d : drivers) {
+    storage += "\"" + d + " Controller\" = \"OEM\"\r\n";
+    boot += (d == "A" ? "keya.sys\r\n" : "keyb.sys\r\n");
+  }
+  return "[Unattended]\r\nOemPreinstall = Yes\r\n\r\n"
+         "[MassStorageDrivers]\r\n\"Floppy\" = \"RETAIL\"\r\n" +
+         storage + "\r\n[OEMBootFiles]\r\n" +
+         (drivers.empty() ? "" : "TxtSetup.oem\r\n" + boot);
+}
+
+Scenario ProwlTextmodeBuildAnswerFile() {
+  Scenario s = ProwlTextmodeBuild();
+  s.name = "Prowl32 textmode build /A:";
+  s.make = [make = s.make](const std::string& root) {
+    make(root);
+    Write(root, "WINNT.SIF", kAnswerFile);
+  };
+  s.args = {"$OEM$/Drivers", "/T", "/A:WINNT.SIF", "/V:1"};
+  s.result = [result = s.result](const std::string& root, Tree& t) {
+    result(root, t);
+    t["WINNT.SIF"] = Answered({"A", "B"});
+  };
+  s.memoryStates = s.partialStates;
+  for (const std::vector<std::string>& set :
+       std::vector<std::vector<std::string>>{{"A"}, {"B"}, {}}) {
+    Tree state;
+    state["WINNT.SIF"] = Answered(set);
+    s.partialStates.push_back(state);
+  }
+  // The answer file, once filled in, names the drivers of the set.
+  s.consistent = [setConsistent = s.consistent](const Tree& after, std::string& why) {
+    if (!setConsistent(after, why)) return false;
+    auto answer = after.find("WINNT.SIF");
+    if (answer == after.end() || answer->second == kAnswerFile) return true;
+    auto oem = after.find("$OEM$/textmode/TxtSetup.oem");
+    std::vector<std::string> merged;
+    for (const std::string d : {"A", "B"})
+      if (oem != after.end() &&
+          oem->second.find(d == "A" ? "keya" : "keyb") != std::string::npos)
+        merged.push_back(d);
+    if (answer->second == Answered(merged)) return true;
+    why += "  the answer file does not name the drivers of the set\n";
+    return false;
+  };
+  // Besides the build's own faults: the answer file or the set's combined
+  // file cannot be read, or the answer file cannot be written; the build
+  // itself completed.
+  s.allowed = [allowed = s.allowed, success = s.success](
+                  const std::string& root,
+                  const std::string& kind) -> std::vector<Outcome> {
+    std::vector<Outcome> out = allowed(root, kind);
+    const std::string done = success(root).out;
+    const std::string beforeEnd = done.substr(0, done.size() - kEndLine.size());
+    auto failed = [&](const std::string& line) {
+      return Outcome{2, beforeEnd + line + "\n\n" + kEndLine};
+    };
+    if (kind == "read") {
+      out.push_back(failed("Error   Unable to read file: " + Win(root, "WINNT.SIF")));
+      out.push_back(failed("Error   Unable to read file: " +
+                           Win(root, "$OEM$/textmode") + "\\TxtSetup.oem"));
+    } else {
+      out.push_back(failed("Error   Unable to write file: " + Win(root, "WINNT.SIF")));
+    }
+    return out;
+  };
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The walks: each kind of each run, the long ones cut into shards.
+
+struct WalkCase {
+  std::string name;  // of the scenario, as a test name
+  Scenario (*scenario)();
+  fault_walk::Part part;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << c.name << " " << c.part.Name();
+}
+
+std::vector<WalkCase> Cases() {
+  struct Run {
+    std::string name;
+    Scenario (*scenario)();
+    bool io;     // its I/O operations are walked
+    bool alloc;  // its allocations are walked, failing once and for good
+    int shards;  // of each allocation walk
+  };
+  // The build with the answer file makes every allocation the build alone
+  // makes, and more: the allocations are walked there.
+  const std::vector<Run> runs{
+      {"QuilletWrite", &QuilletWrite, true, true, 1},
+      {"QuilletRead", &QuilletRead, true, true, 1},
+      {"ProwlScan", &ProwlScan, true, true, 1},
+      {"ProwlCombine", &ProwlCombine, true, true, 1},
+      {"ProwlTextmodeBuild", &ProwlTextmodeBuild, true, false, 1},
+      {"ProwlTextmodeBuildAnswerFile", &ProwlTextmodeBuildAnswerFile, true, true, 4},
+  };
+  std::vector<WalkCase> cases;
+  for (const Run& run : runs) {
+    if (run.io)
+      for (const std::string& kind : fault_walk::Kinds())
+        cases.push_back({run.name, run.scenario, {kind}});
+    if (run.alloc)
+      for (bool persistent : {false, true})
+        for (int shard = 0; shard < run.shards; ++shard)
+          cases.push_back(
+              {run.name, run.scenario, {"alloc", persistent, shard, run.shards}});
+  }
+  return cases;
+}
+
+class FaultWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(FaultWalk, NoFileIsLeftPartialLostOrBehind) {
+  const WalkCase& c = GetParam();
+  const Scenario s = c.scenario();
+  ts::TempDir scratch;
+  const fault_walk::Result r = fault_walk::Walk(s, scratch.path(), c.part);
+  EXPECT_GT(r.points + r.allocations, 0) << s.name;
+  EXPECT_EQ(r.losses, 0) << s.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultWalk, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                           return info.param.name + "_" + info.param.part.Name();
+                         });
 
 }  // namespace

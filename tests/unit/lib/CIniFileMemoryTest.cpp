@@ -1,6 +1,7 @@
 // CIniFile when a line record cannot be allocated: the failure is reported
-// as a memory error naming the operation, and the model goes on without
-// the line instead of ending the program.
+// as a memory error naming the operation, and the run ends there with exit
+// code 1, as for any exhausted memory, instead of going on without the
+// line.
 //
 // This file replaces the global allocation functions for the whole test
 // program; they behave like the standard ones until a test asks for the
@@ -11,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "CErrorHandler.h"
 #include "CIniFile.h"
 #include "TestSupport.h"
 
@@ -42,30 +44,60 @@ void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace {
 
-TEST(CIniFileMemoryTest, ALineRecordThatCannotBeAllocatedIsReportedAndSkipped) {
+// Adds a line to a loaded model with its record's allocation failing.
+void AddLineWithoutMemory() {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "a.ini", "[S]\r\nA=1\r\n");
   CIniFile ini(testing_support::WinPath(dir / "a.ini").c_str());
-  ASSERT_EQ(ini.Lines().size(), 2u);
-
   const CString line("x");  // short: its text needs no allocation of its own
-  testing::internal::CaptureStderr();
   failNextAllocation = true;
-  const bool added = ini.AddLine(line);
+  ini.AddLine(line);
   failNextAllocation = false;
-  const std::string err = testing::internal::GetCapturedStderr();
+  std::exit(0);  // not reached: the report ends the run
+}
 
-  EXPECT_FALSE(added);
-  EXPECT_EQ(err,
-            "\n\nMemory Allocation Error\n\n"
-            "Not enough memory is available for this application.\n\n"
-            "Please close some programs to free up memory and try running\n"
-            "this application again.\n\n"
-            "IniFile.AddLine()\n");
-  EXPECT_EQ(ini.Lines().size(), 2u);
-  EXPECT_FALSE(ini.IsModified());
-  // Everything works on afterwards.
-  EXPECT_TRUE(ini.AddLine(line));
+TEST(CIniFileMemoryDeathTest, ALineRecordThatCannotBeAllocatedEndsTheRun) {
+  EXPECT_EXIT(AddLineWithoutMemory(), testing::ExitedWithCode(1),
+              testing::Eq(
+                  "\n\nMemory Allocation Error\n\n"
+                  "Not enough memory is available for this application.\n\n"
+                  "Please close some programs to free up memory and try running\n"
+                  "this application again.\n\n"
+                  "IniFile.AddLine()\n"));
+}
+
+// Any other allocation that fails, once the program has installed the
+// handler of CErrorHandler, ends the run with the report that names the
+// string class.
+void AllocateWithoutMemory() {
+  CErrorHandler::ReportFailedAllocations();
+  failNextAllocation = true;
+  void* volatile p = ::operator new(64);
+  failNextAllocation = false;
+  ::operator delete(p);
+  std::exit(0);  // not reached
+}
+
+TEST(CIniFileMemoryDeathTest, AnyOtherFailedAllocationEndsTheRun) {
+  EXPECT_EXIT(AllocateWithoutMemory(), testing::ExitedWithCode(1),
+              testing::Eq(
+                  "\n\nMemory Allocation Error\n\n"
+                  "Not enough memory is available for this application.\n\n"
+                  "Please close some programs to free up memory and try running\n"
+                  "this application again.\n\n"
+                  "CString::CreateCharString\n"));
+}
+
+// The program's own new-handler is set aside for the record and back in
+// place once it is made.
+TEST(CIniFileMemoryTest, TheProgramsNewHandlerIsKeptAroundARecord) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "a.ini", "[S]\r\nA=1\r\n");
+  CIniFile ini(testing_support::WinPath(dir / "a.ini").c_str());
+  std::new_handler own = [] { std::abort(); };
+  std::new_handler before = std::set_new_handler(own);
+  EXPECT_TRUE(ini.AddLine("x"));
+  EXPECT_EQ(std::set_new_handler(before), own);
   EXPECT_EQ(ini.Lines().size(), 3u);
   EXPECT_EQ(ini.GetValue("S", "A").Str(), "1");
 }
