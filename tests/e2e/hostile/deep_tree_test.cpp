@@ -217,7 +217,10 @@ std::vector<HostileCase> DeepTreeTable() {
   // what it could not reach.
   table.push_back(
       {"DescriptorsRunOutDuringTheRemovalStopsTheBuild",
-       [](Scene& s) { return OldSet(s, 200); },
+       // Not under the sanitizers: their runtime checks need descriptors of
+       // their own (a pipe to probe memory), and report a fault of their own
+       // once none is left.
+       [](Scene& s) { return !kSanitized && OldSet(s, 200); },
        One([](Scene& s) {
          return Limited(s, {s.Win("$OEM$/Drivers"), "/T", "/V:1"}, 24, 0);
        }),
