@@ -118,6 +118,14 @@ class CIniFile {
   // one, as for Load.
   static LoadStatus LookUpFile(const CString& fileName, const CString& section,
                                const CString& item, CString& value);
+  // values[i] = what GetValues(section, items, count, values) gives on the
+  // model of fileName, in one walk of the file's bytes, read whole into
+  // bytes: a buffer the caller keeps, so that a lookup in many files
+  // allocates it once. No model is made. The status as for the other
+  // LookUpFile (the values empty unless kLoaded).
+  static LoadStatus LookUpFile(const CString& fileName, const CString& section,
+                               const CString* items, size_t count,
+                               CString* values, std::string& bytes);
   // Writes what Write writes for a model whose lines are those of text (cut
   // at each line feed, each trimmed), without making the model: for a
   // caller that lays out a whole new file. Same commit as Write.

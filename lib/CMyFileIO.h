@@ -63,6 +63,14 @@ class CMyFileIO {
   // permission), a link that names nothing counting as missing. Lets a
   // caller tell a missing file from an unreadable one.
   static bool IsUnopenableFile(const CString& path);
+  // Reads the file at path whole, its bytes as they are, into bytes, whose
+  // room is kept for the next file (see platform::ReadFile; with textEnd
+  // the reading stops where a text read stops). kMissing: no file is there
+  // (IsUnopenableFile is false); kUnreadable: one is there but could not
+  // be opened or read to its end.
+  enum class ReadStatus { kRead, kMissing, kUnreadable };
+  static ReadStatus ReadBytes(const CString& path, std::string& bytes,
+                              bool textEnd);
 
   // What the bytes of a file show about it as a text file. A text read
   // drops NUL bytes and ends at a Ctrl-Z, so it cannot tell; the bytes can.

@@ -82,6 +82,17 @@ class Backend {
   // ASCII case, "" if none.
   virtual bool Exists(const std::string& path);
   virtual std::string FindNoCase(const std::string& dir, const std::string& name);
+  // What dir (native, ending with "/") shows of the entry name in it:
+  // exact, anything is at dir + name (Exists); else listed, dir itself is
+  // there (Exists), and match, FindNoCase(dir, name). A backend that lists
+  // dir once for all three overrides it; by default Exists and FindNoCase,
+  // asked in that order (listed is true when exact is).
+  struct NameMatch {
+    bool exact = false;
+    bool listed = false;
+    std::string match;
+  };
+  virtual NameMatch MatchName(const std::string& dir, const std::string& name);
 
   // --- Queries, as the functions of the same names in Platform.h.
   virtual bool IsDirectory(const std::string& path) = 0;
@@ -114,6 +125,15 @@ class Backend {
   // FIFO, device or socket is refused without being opened in a way that
   // could block).
   virtual std::unique_ptr<BackendFile> OpenRead(const std::string& path) = 0;
+  // OpenRead, telling on failure whether the failed open itself showed
+  // that nothing is at path: no entry at all, or a link that names
+  // nothing. absent false tells nothing more. By default OpenRead alone,
+  // absent always false.
+  virtual std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                        bool& absent) {
+    absent = false;
+    return OpenRead(path);
+  }
   // Begins the replacement of path: decides the file to replace (target;
   // through a link, the file it names), refuses a target that is a
   // directory, special file or read-only, and creates a new temporary file

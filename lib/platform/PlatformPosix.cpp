@@ -234,6 +234,15 @@ class PosixBackend final : public Backend {
     return posix::FindNoCase(dir, name);
   }
 
+  // One listing of dir answers all three; only a directory that cannot be
+  // read is asked about as by default.
+  NameMatch MatchName(const std::string& dir,
+                      const std::string& name) override {
+    NameMatch m = posix::MatchName(dir, name);
+    if (!m.listed) return Backend::MatchName(dir, name);
+    return m;
+  }
+
   bool IsDirectory(const std::string& path) override {
     struct stat st;
     const posix::At at = posix::Anchored(path);
@@ -332,10 +341,18 @@ class PosixBackend final : public Backend {
   }
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
+    bool absent = false;
+    return OpenReadOrAbsent(path, absent);
+  }
+
+  std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                bool& absent) override {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer. What
     // was opened is checked on the descriptor: only a regular file is read.
     const posix::At at = posix::Anchored(path);
     int fd = ::openat(at.fd, at.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // ENOENT: no entry of that name, or a link to nothing.
+    absent = fd < 0 && errno == ENOENT;
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

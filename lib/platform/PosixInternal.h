@@ -32,8 +32,11 @@ At Anchored(const std::string& path);
 // directory that cannot be opened leaves no anchor.
 void SetAnchor(const std::string& directory);
 
-// The name cache's lookup: see Backend::FindNoCase.
+// The name cache's lookups: see Backend::FindNoCase and
+// Backend::MatchName (listed false when dir cannot be read; exact then
+// tells nothing).
 std::string FindNoCase(const std::string& dir, const std::string& name);
+Backend::NameMatch MatchName(const std::string& dir, const std::string& name);
 
 // A regular file without its owner write bit counts as read-only.
 bool IsReadOnlyMode(const struct stat& st);
