@@ -199,7 +199,7 @@ class Win32File final : public BackendFile {
 
   long Read(char* data, size_t size) override {
     DWORD got = 0;
-    if (ReadFile(handle_, data, DWORD(size), &got, nullptr) == 0) return -1;
+    if (::ReadFile(handle_, data, DWORD(size), &got, nullptr) == 0) return -1;
     return long(got);
   }
 
