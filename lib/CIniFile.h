@@ -10,7 +10,8 @@
 // added later gets a text of its own. Bytes that are already in the form
 // Write gives their lines (CR LF line ends, nothing to trim) stay as read
 // and are written back as they are. LookUpFile answers one lookup while a
-// file is read, without holding it.
+// file is read, without holding it, or many at once from a file read whole
+// into a buffer the caller keeps, without making a model of it.
 #pragma once
 
 #include <cstddef>
