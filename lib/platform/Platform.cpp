@@ -40,8 +40,9 @@ std::string ResolveNames(Backend& backend, const std::string& native) {
     if (!name.empty() && name != "." && name != "..") {
       const std::string parent = native.substr(0, last + 1);
       Backend::NameMatch m = backend.MatchName(parent, name);
-      if (m.exact) return native;
-      if (m.listed) return parent + (m.match.empty() ? name : m.match);
+      // Without a match the name stays as given: native itself.
+      if (m.exact || (m.listed && m.match.empty())) return native;
+      if (m.listed) return parent + m.match;
       asked = true;
     }
   }
