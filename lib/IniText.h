@@ -158,14 +158,24 @@ class IniLookup {
   // Whether no two of the items are equal ignoring case, for a few items
   // (more are taken as they come).
   static bool Distinct(const CString* items, size_t count) {
-    if (count > 16) return false;
+    constexpr size_t kFew = 16;
+    if (count > kFew) return false;
+    std::string_view views[kFew];
+    for (size_t i = 0; i < count; ++i) views[i] = items[i].View();
     for (size_t i = 0; i < count; ++i)
       for (size_t j = i + 1; j < count; ++j)
-        if (ascii::EqualNoCase(items[i].View(), items[j].View())) return false;
+        if (views[i].size() == views[j].size() &&
+            ascii::EqualNoCase(views[i], views[j]))
+          return false;
     return true;
   }
+  // Files mostly spell a name as it is asked for: bytes that are equal are
+  // compared at once.
   bool Names(size_t i, std::string_view name) const {
-    return ascii::EqualNoCase(name, items_[i].View());
+    const std::string_view item = items_[i].View();
+    return name.size() == item.size() &&
+           (std::memcmp(name.data(), item.data(), name.size()) == 0 ||
+            ascii::EqualNoCase(name, item));
   }
   void Answer(size_t i, std::string_view value) {
     values_[i].SetText(value);
