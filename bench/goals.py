@@ -7,6 +7,8 @@ program run and the baseline that does comparable work on the same files:
   full scan of 5,000 drivers / 100,000 files   vs  find -type f | wc -l
   re-scan (every DrvInfo.ini present)          vs  find -type f | wc -l
   combine of 5,000 DrvInfo.ini files (/O:)     vs  a configparser script
+                                                   (run by /usr/bin/python3)
+  combine of 5,000 drivers without DrvInfo.ini vs  the combine with them
   textmode build, 300 drivers x 2 variants     vs  cp -r of the copied files
   textmode build, a driver listing its key     vs  the 30 drivers alone
     twice and 30 drivers after it
@@ -16,7 +18,8 @@ and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
 textmode build of 600 drivers against 300 (and, with --big, Quillet32 on a
 1 GB file against 50 MB). Every figure is the median of --runs pairs; the
 ratios are medians of the per-pair ratios, so a busy moment of a shared
-machine spoils one pair rather than one side.
+machine spoils one pair rather than one side. The combine rows also give
+the system calls per driver that strace -c counts, where strace is.
 
 Usage: bench/goals.py BUILD_DIR [--runs N] [--big] [--scratch DIR]
 """
@@ -220,20 +223,18 @@ CPU_RATIO = [0.0, 0.0]
 ROWS = []
 
 
-def row(work, seconds, base, baseline, ratio, goal):
+def row(work, seconds, base, baseline, ratio, goal, note=""):
     cpu = "%.2f" % CPU_RATIO[0]
-    ROWS.append((work, "%.3f s" % seconds, "%s %.3f s" % (baseline, base),
+    ROWS.append((work + note, "%.3f s" % seconds, "%s %.3f s" % (baseline, base),
                  ratio, cpu, goal))
-    print("  %-34s %9.3f s   %-14s %.3f s   %s (CPU %s)  (goal %s)" %
-          (work, seconds, baseline, base, ratio, cpu, goal), flush=True)
+    print("  %-34s %9.3f s   %-14s %.3f s   %s (CPU %s)  (goal %s)%s" %
+          (work, seconds, baseline, base, ratio, cpu, goal, note), flush=True)
 
 
 # --- the rows -------------------------------------------------------------
 
 def bench_scan(build, scratch, runs):
     prowl = os.path.join(build, "Prowl32")
-    scripts = os.path.join(scratch, "combine.py")
-    write(scripts, COMBINE_SCRIPT.encode())
     hold = os.path.join(scratch, "held")
     os.makedirs(hold)
     sizes = (5000, 10000)
@@ -281,18 +282,73 @@ def bench_scan(build, scratch, runs):
     p, b, r, _ = pairs(runs, scan(root), find(root))
     row("re-scan 5000 drivers", p, b, "find", "%.3fx find" % r,
         "<= 0.12x find")
-    out = os.path.join(scratch, "All.ini")
-    py_out = os.path.join(scratch, "All-py.ini")
-    combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
-    python = lambda: run([sys.executable, scripts, root, py_out])
-    p, b, r, _ = pairs(runs, combine, python)
-    CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
-    row("combine 5000 DrvInfo.ini", p, b, "configparser",
-        "%.1fx faster" % (1 / r), ">= 20x faster")
+    bench_combine(build, scratch, runs, root)
     for d in sizes:
         shutil.rmtree(os.path.dirname(roots[d]))
     shutil.rmtree(hold)
     return (wall, cpu)
+
+
+# The system's own Python runs the script: a version manager's shim in
+# front of it would add its own start to every run of the baseline.
+SYSTEM_PYTHON = ("/usr/bin/python3" if os.path.exists("/usr/bin/python3")
+                 else sys.executable)
+
+
+def syscalls(argv, drivers):
+    """The system calls argv makes per driver, counted by strace -c (its
+    children's too); None where there is no strace or it fails."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        p = subprocess.run([strace, "-c", "-f", "-o", out.name] + argv,
+                           stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        lines = out.read().splitlines()
+    for line in lines:
+        fields = line.split()
+        if p.returncode == 0 and fields and fields[-1] == "total":
+            return int(fields[3]) / drivers
+    return None
+
+
+def calls_text(program, baseline):
+    if program is None:
+        return " (no strace: system calls not counted)"
+    return " (%.1f system calls per driver, %s %.1f)" % (program, baseline[0],
+                                                          baseline[1])
+
+
+def bench_combine(build, scratch, runs, root, drivers=5000):
+    """The combine of root, whose drivers all have a DrvInfo.ini, against
+    the configparser script on the same tree; then the combine of a tree
+    of the same drivers without any DrvInfo.ini against the combine of
+    root, in pairs as well."""
+    prowl = os.path.join(build, "Prowl32")
+    script = os.path.join(scratch, "combine.py")
+    write(script, COMBINE_SCRIPT.encode())
+    out = os.path.join(scratch, "All.ini")
+    py_out = os.path.join(scratch, "All-py.ini")
+    bare = os.path.join(scratch, "bare%d" % drivers, "Drivers")
+    make_scan_tree(bare, drivers)
+    os.sync()
+    combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
+    python = lambda: run([SYSTEM_PYTHON, script, root, py_out])
+    combine_bare = lambda: run([prowl, bare, "/O:" + out, "/V:0"])
+    p, b, r, _ = pairs(runs, combine, python)
+    CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
+    calls = syscalls([prowl, root, "/O:" + out, "/V:0"], drivers)
+    py_calls = syscalls([SYSTEM_PYTHON, script, root, py_out], drivers)
+    row("combine %d DrvInfo.ini" % drivers, p, b, "configparser",
+        "%.1fx faster" % (1 / r), ">= 25x faster",
+        calls_text(calls, ("script", py_calls or 0)))
+    p, b, r, _ = pairs(runs, combine_bare, combine)
+    bare_calls = syscalls([prowl, bare, "/O:" + out, "/V:0"], drivers)
+    row("combine %d, no DrvInfo.ini" % drivers, p, b, "with them",
+        "%.2fx with them" % r, "<= 1.5x with them",
+        calls_text(bare_calls, ("with them", calls or 0)))
+    shutil.rmtree(os.path.dirname(bare))
 
 
 def bench_textmode(build, scratch, runs):
@@ -512,7 +568,7 @@ def main():
     ap.add_argument("--big", action="store_true",
                     help="also Quillet32 on a 1 GB file (needs 3 GB of disk)")
     ap.add_argument("--scratch", default=None)
-    ap.add_argument("--only", choices=["scan", "textmode", "repeated",
+    ap.add_argument("--only", choices=["scan", "combine", "textmode", "repeated",
                                        "quillet"])
     args = ap.parse_args()
     build = os.path.abspath(args.build)
@@ -525,6 +581,13 @@ def main():
             d = bench_scan(build, scratch, args.runs)
             doubling.append(("full scan 10,000 / 5,000 drivers", d,
                              "<= 2.1"))
+        if args.only == "combine":
+            # The tree of the scan rows, scanned once so that every driver
+            # has its DrvInfo.ini.
+            root = os.path.join(scratch, "scan5000", "Drivers")
+            make_scan_tree(root, 5000)
+            run([os.path.join(build, "Prowl32"), root, "/S", "/V:0"])
+            bench_combine(build, scratch, args.runs, root)
         if args.only in (None, "textmode"):
             d = bench_textmode(build, scratch, args.runs)
             doubling.append(("textmode 600 / 300 drivers", d, "<= 2.5"))

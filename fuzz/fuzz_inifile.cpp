@@ -9,6 +9,7 @@
 //
 // Input: the file's bytes; the last bytes also choose the updates.
 #include <cstdint>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  CIniFile::LoadStatus::kLoaded);
       FUZZ_CHECK(streamed.Str() ==
                  ini.GetValue(q.section.c_str(), q.item.c_str()).Str());
+    }
+    // All the items of the queries at once, from the bytes read whole.
+    {
+      static std::string buffer;
+      std::vector<std::string> sections;
+      std::vector<CString> items;
+      for (const Query& q : queries) {
+        if (std::find(sections.begin(), sections.end(), q.section) ==
+            sections.end())
+          sections.push_back(q.section);
+        if (items.size() < 10 &&
+            std::find(items.begin(), items.end(), CString(q.item.c_str())) ==
+                items.end())
+          items.emplace_back(q.item.c_str());
+      }
+      for (const std::string& section : sections) {
+        std::vector<CString> got(items.size()), want(items.size());
+        FUZZ_CHECK(CIniFile::LookUpFile(first.c_str(), section.c_str(),
+                                        items.data(), items.size(), got.data(),
+                                        buffer) ==
+                   CIniFile::LoadStatus::kLoaded);
+        ini.GetValues(section.c_str(), items.data(), items.size(),
+                      want.data());
+        for (size_t i = 0; i < items.size(); ++i)
+          FUZZ_CHECK(got[i].Str() == want[i].Str());
+      }
     }
     CIniFile viaBytes(third.c_str(), CIniFile::kReadBytes, bytes);
     FUZZ_CHECK(viaBytes.GetLoadStatus() == CIniFile::LoadStatus::kLoaded);

@@ -45,6 +45,19 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The order of the upper-case forms, byte by byte (unsigned), a shorter
+// text first: texts equal ignoring case are equivalent in it, and so stand
+// next to each other once sorted by it.
+inline bool LessNoCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(ToUpper(a[i]));
+    const auto cb = static_cast<unsigned char>(ToUpper(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
 inline std::string UpperCopy(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = ToUpper(c);

@@ -11,7 +11,8 @@
 // added later gets a text of its own. Bytes that are already in the form
 // Write gives their lines (CR LF line ends, nothing to trim) stay as read
 // and are written back as they are. LookUpFile answers one lookup while a
-// file is read, without holding it.
+// file is read, without holding it, or many at once from a file read whole
+// into a buffer the caller keeps, without making a model of it.
 #pragma once
 
 #include <cstddef>
@@ -128,6 +129,14 @@ class CIniFile {
   // after the answer too, so that a read error anywhere is one, as for Load.
   static LoadStatus LookUpFile(const CString& fileName, const CString& section,
                                const CString& item, CString& value);
+  // values[i] = what GetValues(section, items, count, values) gives on the
+  // model of fileName, in one walk of the file's bytes, read whole into
+  // bytes: a buffer the caller keeps, so that a lookup in many files
+  // allocates it once. No model is made. The status as for the other
+  // LookUpFile (the values empty unless kLoaded).
+  static LoadStatus LookUpFile(const CString& fileName, const CString& section,
+                               const CString* items, size_t count,
+                               CString* values, std::string& bytes);
   // Writes what Write writes for a model whose lines are those of text (cut
   // at each line feed, each trimmed), without making the model: for a
   // caller that lays out a whole new file. Same commit as Write.

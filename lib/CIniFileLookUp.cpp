@@ -7,6 +7,7 @@
 // pair never spans two lines, so this per line is the conversion of the
 // whole text; NUL bytes go after it, as Load drops them after the read.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,11 @@ constexpr char kCtrlZ = 0x1A;
 
 // The model's line for the bytes raw of one line of a file (without its
 // line feed; lineFeed tells whether one ended it). scratch holds the text
-// when NUL bytes must go.
+// when NUL bytes must go; mayHoldNul false says that raw holds none.
 std::string_view ModelLine(std::string_view raw, bool lineFeed,
-                           std::string& scratch) {
+                           bool mayHoldNul, std::string& scratch) {
   if (lineFeed && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-  if (raw.find('\0') != std::string_view::npos) {
+  if (mayHoldNul && raw.find('\0') != std::string_view::npos) {
     scratch.clear();
     for (char c : raw)
       if (c != '\0') scratch += c;
@@ -47,6 +48,8 @@ class LineFeeder {
 
   // Takes the next piece; false once the lookup has its answers.
   bool Take(const char* p, const char* end) {
+    // One look for a NUL byte in the whole piece spares one in each line.
+    nulInPiece_ = std::memchr(p, '\0', size_t(end - p)) != nullptr;
     while (p < end && !answered_) {
       switch (state_) {
         case kBlanksSoFar:
@@ -72,8 +75,10 @@ class LineFeeder {
             break;
           }
           std::string_view raw(p, size_t(lf - p));
-          if (!pending_.empty()) raw = pending_.append(raw);
-          answered_ = !lookup_.Take(ModelLine(raw, true, scratch_));
+          const bool joined = !pending_.empty();
+          if (joined) raw = pending_.append(raw);
+          answered_ = !lookup_.Take(
+              ModelLine(raw, true, joined || nulInPiece_, scratch_));
           pending_.clear();
           p = lf + 1;
           if (lookup_.Searching()) state_ = kBlanksSoFar;
@@ -87,7 +92,7 @@ class LineFeeder {
   // The end of the file: the last line, which no line feed ends.
   void Finish() {
     if (!answered_ && state_ == kLine && !pending_.empty())
-      lookup_.Take(ModelLine(pending_, false, scratch_));
+      lookup_.Take(ModelLine(pending_, false, true, scratch_));
   }
 
  private:
@@ -123,6 +128,7 @@ class LineFeeder {
   IniLookup& lookup_;
   State state_ = kBlanksSoFar;
   bool answered_ = false;
+  bool nulInPiece_ = true;  // the piece being taken may hold a NUL byte
   std::string pending_;  // the start of a taken line from earlier pieces
   std::string scratch_;
 };
@@ -163,5 +169,37 @@ CIniFile::LoadStatus CIniFile::LookUpFile(const CString& fileName,
     return LoadStatus::kReadError;
   }
   if (looking) feeder.Finish();
+  return LoadStatus::kLoaded;
+}
+
+CIniFile::LoadStatus CIniFile::LookUpFile(const CString& fileName,
+                                          const CString& section,
+                                          const CString* items, size_t count,
+                                          CString* values,
+                                          std::string& bytes) {
+  for (size_t i = 0; i < count; ++i) values[i].Empty();
+  switch (CMyFileIO::ReadBytes(fileName, bytes, true)) {
+    case CMyFileIO::ReadStatus::kRead:
+      break;
+    case CMyFileIO::ReadStatus::kMissing:
+      return LoadStatus::kMissing;
+    case CMyFileIO::ReadStatus::kUnreadable:
+      return LoadStatus::kReadError;
+  }
+  // A text read ends at the first Ctrl-Z.
+  const char* const begin = bytes.data();
+  const void* z = std::memchr(begin, kCtrlZ, bytes.size());
+  const char* const end =
+      z != nullptr ? static_cast<const char*>(z) : begin + bytes.size();
+  // The answers found so far: on the stack for the few items of a caller
+  // such as the combine.
+  constexpr size_t kFewItems = 16;
+  bool few[kFewItems] = {};
+  std::unique_ptr<bool[]> many;
+  if (count > kFewItems) many.reset(new bool[count]());
+  IniLookup lookup(section.View(), items, count, values,
+                   many ? many.get() : few);
+  LineFeeder feeder(lookup);
+  if (feeder.Take(begin, end)) feeder.Finish();
   return LoadStatus::kLoaded;
 }

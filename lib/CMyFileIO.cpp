@@ -200,6 +200,22 @@ bool CMyFileIO::IsUnopenableFile(const CString& path) {
   return !FileExists(path);
 }
 
+CMyFileIO::ReadStatus CMyFileIO::ReadBytes(const CString& path,
+                                           std::string& bytes, bool textEnd) {
+  switch (platform::ReadFile(path.Str(), bytes, textEnd)) {
+    case platform::ReadResult::kRead:
+      return ReadStatus::kRead;
+    case platform::ReadResult::kAbsent:
+      return ReadStatus::kMissing;
+    case platform::ReadResult::kNotOpened:
+      return IsUnopenableFile(path) ? ReadStatus::kUnreadable
+                                    : ReadStatus::kMissing;
+    case platform::ReadResult::kFailed:
+      break;
+  }
+  return ReadStatus::kUnreadable;
+}
+
 CMyFileIO::TextBytes CMyFileIO::InspectTextBytes(const CString& path,
                                                  std::string* kept) {
   TextBytes bytes;

@@ -80,6 +80,14 @@ class CMyFileIO {
   // The same for the file name of dir, where a link is never followed: a
   // link is there and does not open.
   static bool IsUnopenableFile(platform::Directory& dir, const CString& name);
+  // Reads the file at path whole, its bytes as they are, into bytes, whose
+  // room is kept for the next file (see platform::ReadFile; with textEnd
+  // the reading stops where a text read stops). kMissing: no file is there
+  // (IsUnopenableFile is false); kUnreadable: one is there but could not
+  // be opened or read to its end.
+  enum class ReadStatus { kRead, kMissing, kUnreadable };
+  static ReadStatus ReadBytes(const CString& path, std::string& bytes,
+                              bool textEnd);
 
   // What the bytes of a file show about it as a text file. A text read
   // drops NUL bytes and ends at a Ctrl-Z, so it cannot tell; the bytes can.

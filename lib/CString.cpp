@@ -92,6 +92,10 @@ CString& CString::operator=(char ch) {
   }
   return *this;
 }
+CString& CString::SetText(std::string_view s) {
+  Assign(UpToNul(s));
+  return *this;
+}
 CString& CString::operator+=(const CString& s) {
   if (locked_ == 0) {
     if (&s == this) {

@@ -36,6 +36,10 @@ class CString {
   CString& operator=(CString&& other) noexcept;
   CString& operator=(const char* s);
   CString& operator=(char ch);
+  // The text of s (up to its first NUL, as the constructor takes it), in
+  // the room the string already has where it fits: for a string that is
+  // set again and again.
+  CString& SetText(std::string_view s);
   CString& operator+=(const CString& s);
   CString& operator+=(const char* s);
   CString& operator+=(char ch);

@@ -24,8 +24,15 @@ namespace ini {
 
 constexpr std::string_view kTrimSet = " \t\n";
 
+// The characters of kTrimSet, compared directly: every line and every
+// name and value of a lookup is trimmed.
+inline bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 inline std::string_view TrimLine(std::string_view v) {
-  return ascii::TrimView(v, kTrimSet);
+  size_t b = 0, e = v.size();
+  while (b < e && IsTrimmed(v[b])) ++b;
+  while (e > b && IsTrimmed(v[e - 1])) --e;
+  return v.substr(b, e - b);
 }
 
 inline bool IsHeader(std::string_view line) {
@@ -98,7 +105,7 @@ class IniLookup {
   IniLookup(std::string_view section, const CString* items, size_t count,
             CString* values, bool* found)
       : section_(section), items_(items), values_(values), found_(found),
-        count_(count), open_(count) {}
+        count_(count), open_(count), distinct_(Distinct(items, count)) {}
 
   // Takes the next line of the text, trimmed; false once no later line can
   // change an answer.
@@ -122,10 +129,24 @@ class IniLookup {
       return false;
     }
     const std::string_view name = ini::TrimLine(line.substr(0, eq));
+    if (distinct_) {
+      // A line answers one item at most. Files mostly give the items in
+      // the order asked, so the one after the last answered is tried
+      // first.
+      size_t i = next_;
+      if (i >= count_ || found_[i] || !Names(i, name)) {
+        for (i = 0; i < count_; ++i)
+          if (!found_[i] && Names(i, name)) break;
+      }
+      if (i < count_) {
+        Answer(i, ini::TrimLine(line.substr(eq + 1)));
+        next_ = i + 1;
+      }
+      return open_ > 0;
+    }
     const std::string_view value = ini::TrimLine(line.substr(eq + 1));
     for (size_t i = 0; open_ > 0 && i < count_; ++i)
-      if (!found_[i] && ascii::EqualNoCase(name, items_[i].View()))
-        Answer(i, value);
+      if (!found_[i] && Names(i, name)) Answer(i, value);
     return open_ > 0;
   }
 
@@ -134,8 +155,30 @@ class IniLookup {
   bool Searching() const { return !inSection_; }
 
  private:
+  // Whether no two of the items are equal ignoring case, for a few items
+  // (more are taken as they come).
+  static bool Distinct(const CString* items, size_t count) {
+    constexpr size_t kFew = 16;
+    if (count > kFew) return false;
+    std::string_view views[kFew];
+    for (size_t i = 0; i < count; ++i) views[i] = items[i].View();
+    for (size_t i = 0; i < count; ++i)
+      for (size_t j = i + 1; j < count; ++j)
+        if (views[i].size() == views[j].size() &&
+            ascii::EqualNoCase(views[i], views[j]))
+          return false;
+    return true;
+  }
+  // Files mostly spell a name as it is asked for: bytes that are equal are
+  // compared at once.
+  bool Names(size_t i, std::string_view name) const {
+    const std::string_view item = items_[i].View();
+    return name.size() == item.size() &&
+           (std::memcmp(name.data(), item.data(), name.size()) == 0 ||
+            ascii::EqualNoCase(name, item));
+  }
   void Answer(size_t i, std::string_view value) {
-    values_[i] = CString(value);
+    values_[i].SetText(value);
     found_[i] = true;
     --open_;
   }
@@ -145,5 +188,7 @@ class IniLookup {
   bool* found_;
   size_t count_;
   size_t open_;  // items not answered yet
+  bool distinct_;
+  size_t next_ = 0;  // the item after the one answered last
   bool inSection_ = false;
 };

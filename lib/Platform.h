@@ -353,6 +353,25 @@ class RunLock {
   std::vector<std::unique_ptr<BackendLock>> held_;
 };
 
+
+// What ReadFile found at a path.
+enum class ReadResult {
+  kRead,       // the file was read: the bytes hold it
+  kAbsent,     // nothing is there in any letter case (or a link to nothing)
+  kNotOpened,  // no file opened, for a reason the open did not show (a
+               // directory, FIFO, device or file without permission is
+               // there, or nothing is): ask EntryExists and its kin
+  kFailed,     // a read failed; the bytes hold what came before it
+};
+
+// Reads the whole file at path as it is (as File with "rb" reads it) into
+// bytes, whose old content goes but whose room is kept: a caller that reads
+// many files into one buffer allocates it once. The reads are those of
+// File::ReadRest, one per fill of a stream's buffer. With textEnd the
+// reading stops after the read that brings a Ctrl-Z, where a text read
+// ("r") stops; the bytes may then go on past it.
+ReadResult ReadFile(const std::string& path, std::string& bytes, bool textEnd);
+
 // --- Fault injection (for tests) ---------------------------------------------
 //
 // Every operation of the kinds below passes one process-wide counter, in

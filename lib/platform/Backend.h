@@ -151,6 +151,17 @@ class Backend : public BackendFiles {
   // ASCII case, "" if none.
   virtual bool Exists(const std::string& path);
   virtual std::string FindNoCase(const std::string& dir, const std::string& name);
+  // What dir (native, ending with "/") shows of the entry name in it:
+  // exact, anything is at dir + name (Exists); else listed, dir itself is
+  // there (Exists), and match, FindNoCase(dir, name). A backend that lists
+  // dir once for all three overrides it; by default Exists and FindNoCase,
+  // asked in that order (listed is true when exact is).
+  struct NameMatch {
+    bool exact = false;
+    bool listed = false;
+    std::string match;
+  };
+  virtual NameMatch MatchName(const std::string& dir, const std::string& name);
 
   // --- Queries, as the functions of the same names in Platform.h.
   virtual bool IsDirectory(const std::string& path) = 0;
@@ -180,6 +191,15 @@ class Backend : public BackendFiles {
 
   // --- Files: the primitives of BackendFiles (above), over paths.
   // Through a link, the file replaced is the one the link names.
+  // OpenRead, telling on failure whether the failed open itself showed
+  // that nothing is at path: no entry at all, or a link that names
+  // nothing. absent false tells nothing more. By default OpenRead alone,
+  // absent always false.
+  virtual std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                        bool& absent) {
+    absent = false;
+    return OpenRead(path);
+  }
 
   // --- The anchor (see platform::Anchor): directory, in native form, is
   // the directory most paths to come lie below; "" ends the anchor. A

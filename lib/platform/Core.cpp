@@ -13,7 +13,6 @@ namespace platform::core {
 
 namespace {
 
-constexpr size_t kReadBuffer = 1 << 16;
 constexpr size_t kWriteBuffer = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 

@@ -14,6 +14,8 @@
 namespace platform::core {
 
 constexpr size_t kMaxPath = 260;
+// The bytes one fill of a read buffer asks for.
+constexpr size_t kReadBuffer = 1 << 16;
 
 // The absolute form of a Windows-form path on a system without drive
 // letters: text (with "\\" separators) put behind cwd unless it starts

@@ -1,8 +1,10 @@
 // The files of the platform layer: the buffered text and byte streams over
 // a backend's file, the safe replacement commit, and the faults injected
 // at each read, write, close, create and rename.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "Backend.h"
 #include "Core.h"
@@ -273,6 +275,48 @@ bool File::Close() {
   f.temp.clear();
   f.Forget();
   return ok;
+}
+
+ReadResult ReadFile(const std::string& path, std::string& bytes,
+                    bool textEnd) {
+  bytes.clear();
+  if (path.empty()) return ReadResult::kAbsent;
+  Backend& backend = B();
+  bool absent = false;
+  std::unique_ptr<BackendFile> file =
+      WithNames(path, [&backend, &absent](const std::string& p) {
+        return backend.OpenReadOrAbsent(p, absent);
+      });
+  if (!file) return absent ? ReadResult::kAbsent : ReadResult::kNotOpened;
+  // The bytes go straight into bytes, each read asking for what a fill of
+  // a stream's buffer asks for, or for less where the file's size shows
+  // that this is all that is left (the same reads then, without clearing
+  // room the file cannot fill).
+  const size_t hint = file->SizeHint();
+  size_t filled = 0;
+  bytes.resize(hint > 0 ? hint + 1 : core::kReadBuffer);
+  ReadResult result = ReadResult::kRead;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(filled + core::kReadBuffer);
+    const size_t ask = std::min(core::kReadBuffer, bytes.size() - filled);
+    long n;
+    if (fault::Hit(fault::Kind::kRead)) {
+      errno = EIO;
+      n = -1;
+    } else {
+      n = file->Read(bytes.data() + filled, ask);
+    }
+    if (n < 0) result = ReadResult::kFailed;
+    if (n <= 0) break;
+    const char* got = bytes.data() + filled;
+    filled += size_t(n);
+    if (textEnd && std::memchr(got, 0x1A, size_t(n)) != nullptr) break;
+  }
+  bytes.resize(filled);
+  // A read's close tells nothing the reads did not; it counts as a close.
+  fault::Hit(fault::Kind::kClose);
+  file->Close();
+  return result;
 }
 
 bool File::Failed() const {

@@ -29,20 +29,24 @@ Backend& B() { return CurrentBackend(); }
 // --- The Windows name rule for backends that do not apply it themselves ---
 
 std::string ResolveNames(Backend& backend, const std::string& native) {
-  if (native.empty() || backend.Exists(native)) return native;
+  if (native.empty()) return native;
   // Most misses are a missing last name in a directory that exists as
   // written: then every component before it stays as it is, and only that
   // name is looked up ignoring case.
   const size_t last = native.rfind('/');
+  bool asked = false;  // whether Exists(native) was asked
   if (last != std::string::npos && last > 0) {
     const std::string name = native.substr(last + 1);
-    const std::string parent = native.substr(0, last + 1);
-    if (!name.empty() && name != "." && name != ".." &&
-        backend.Exists(native.substr(0, last))) {
-      std::string match = backend.FindNoCase(parent, name);
-      return parent + (match.empty() ? name : match);
+    if (!name.empty() && name != "." && name != "..") {
+      const std::string parent = native.substr(0, last + 1);
+      Backend::NameMatch m = backend.MatchName(parent, name);
+      // Without a match the name stays as given: native itself.
+      if (m.exact || (m.listed && m.match.empty())) return native;
+      if (m.listed) return parent + m.match;
+      asked = true;
     }
   }
+  if (!asked && backend.Exists(native)) return native;
   std::string out;
   size_t pos = 0;
   if (native[0] == '/') {
@@ -116,6 +120,15 @@ bool Backend::Exists(const std::string& path) { return EntryExists(path); }
 
 std::string Backend::FindNoCase(const std::string&, const std::string&) {
   return "";
+}
+
+Backend::NameMatch Backend::MatchName(const std::string& dir,
+                                      const std::string& name) {
+  NameMatch m;
+  m.exact = Exists(dir + name);
+  m.listed = m.exact || Exists(dir.substr(0, dir.size() - 1));
+  if (!m.exact && m.listed) m.match = FindNoCase(dir, name);
+  return m;
 }
 
 bool Backend::IsReadableFile(const std::string& path) {

@@ -351,8 +351,19 @@ bool MemoryBackend::RemoveDirectory(const std::string& path) {
 }
 
 std::unique_ptr<BackendFile> MemoryBackend::OpenRead(const std::string& path) {
+  bool absent = false;
+  return OpenReadOrAbsent(path, absent);
+}
+
+std::unique_ptr<BackendFile> MemoryBackend::OpenReadOrAbsent(
+    const std::string& path, bool& absent) {
   std::shared_ptr<const std::string> bytes;
-  if (!tree_.Read(InTree(path), bytes)) return nullptr;
+  const std::string p = InTree(path);
+  absent = false;
+  if (!tree_.Read(p, bytes)) {
+    absent = tree_.Find(p, false) == nullptr;
+    return nullptr;
+  }
   return std::make_unique<MemoryReader>(std::move(bytes));
 }
 

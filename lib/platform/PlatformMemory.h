@@ -53,6 +53,8 @@ class MemoryBackend final : public Backend {
   bool RemoveDirectory(const std::string& path) override;
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                bool& absent) override;
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
                                                  std::string& target,
                                                  std::string& temp) override;

@@ -144,10 +144,12 @@ std::string TempNameFor(const std::string& target) {
   return target.substr(0, slash == std::string::npos ? 0 : slash + 1) + suffix;
 }
 
-std::unique_ptr<BackendFile> OpenReadAt(At at, int flags) {
+std::unique_ptr<BackendFile> OpenReadAt(At at, int flags, bool* absent) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer. What
   // was opened is checked on the descriptor: only a regular file is read.
   int fd = ::openat(at.fd, at.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+  // ENOENT: no entry of that name, or a link to nothing.
+  if (absent != nullptr) *absent = fd < 0 && errno == ENOENT;
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -389,6 +391,15 @@ class PosixBackend final : public Backend, posix::Replacement {
     return posix::FindNoCase(dir, name);
   }
 
+  // One listing of dir answers all three; only a directory that cannot be
+  // read is asked about as by default.
+  NameMatch MatchName(const std::string& dir,
+                      const std::string& name) override {
+    NameMatch m = posix::MatchName(dir, name);
+    if (!m.listed) return Backend::MatchName(dir, name);
+    return m;
+  }
+
   bool IsDirectory(const std::string& path) override {
     struct stat st;
     const posix::At at = posix::Anchored(path);
@@ -476,6 +487,11 @@ class PosixBackend final : public Backend, posix::Replacement {
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
     return posix::OpenReadAt(posix::Anchored(path));
+  }
+
+  std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                bool& absent) override {
+    return posix::OpenReadAt(posix::Anchored(path), 0, &absent);
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,

@@ -199,7 +199,7 @@ class Win32File final : public BackendFile {
 
   long Read(char* data, size_t size) override {
     DWORD got = 0;
-    if (ReadFile(handle_, data, DWORD(size), &got, nullptr) == 0) return -1;
+    if (::ReadFile(handle_, data, DWORD(size), &got, nullptr) == 0) return -1;
     return long(got);
   }
 
@@ -583,7 +583,21 @@ class Win32Backend final : public Backend {
   }
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& path) override {
+    bool absent = false;
+    return OpenReadOrAbsent(path, absent);
+  }
+
+  std::unique_ptr<BackendFile> OpenReadOrAbsent(const std::string& path,
+                                                bool& absent) override {
     DWORD attr = Attributes(path);
+    // The attributes of a link are its own: one is there whatever it names.
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      if (absent) return nullptr;
+    } else {
+      absent = false;
+    }
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY))
       return nullptr;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,

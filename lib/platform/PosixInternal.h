@@ -33,8 +33,11 @@ At Anchored(const std::string& path);
 // directory that cannot be opened leaves no anchor.
 void SetAnchor(const std::string& directory);
 
-// The name cache's lookup: see Backend::FindNoCase.
+// The name cache's lookups: see Backend::FindNoCase and
+// Backend::MatchName (listed false when dir cannot be read; exact then
+// tells nothing).
 std::string FindNoCase(const std::string& dir, const std::string& name);
+Backend::NameMatch MatchName(const std::string& dir, const std::string& name);
 
 // A regular file without its owner write bit counts as read-only.
 bool IsReadOnlyMode(const struct stat& st);
@@ -95,8 +98,10 @@ void IgnoreFileSizeSignal();
 std::string TempNameFor(const std::string& target);
 
 // The regular file at.path opened for reading, with more open flags
-// (O_NOFOLLOW); null for anything else.
-std::unique_ptr<BackendFile> OpenReadAt(At at, int flags = 0);
+// (O_NOFOLLOW); null for anything else. With absent, it also tells whether
+// the failed open showed that nothing is there (as OpenReadOrAbsent).
+std::unique_ptr<BackendFile> OpenReadAt(At at, int flags = 0,
+                                        bool* absent = nullptr);
 
 // The creation time of at.path (birth time, else modification time);
 // flags as fstatat takes them.

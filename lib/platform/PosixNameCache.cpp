@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "AsciiText.h"
@@ -28,10 +29,10 @@ std::string UpperKey(const std::string& s) {
 
 namespace {
 
-// The first entry of directory key, in enumeration order, whose name equals
-// name ignoring ASCII case, read from the directory itself; "" when none.
-// Names equal ignoring case differ only in their original bytes, so the
-// first of them is the smallest by bytes.
+// The first entry of directory dirfd/path, in enumeration order, whose name
+// equals name ignoring ASCII case, read from the directory itself; "" when
+// none. Names equal ignoring case differ only in their original bytes, so
+// the first of them is the smallest by bytes.
 std::string ReadNoCaseAt(int dirfd, const char* path,
                          const std::string& upper) {
   const int fd =
@@ -39,6 +40,7 @@ std::string ReadNoCaseAt(int dirfd, const char* path,
   if (fd < 0) return "";
   std::string best;
   ForEachName(fd, [&](const char* name, unsigned char) {
+    if (std::strlen(name) != upper.size()) return;
     std::string n(name);
     if (UpperKey(n) != upper) return;
     if (best.empty() || n < best) best = std::move(n);
@@ -47,8 +49,37 @@ std::string ReadNoCaseAt(int dirfd, const char* path,
   return best;
 }
 
-std::string ReadNoCase(const std::string& key, const std::string& upper) {
-  return ReadNoCaseAt(AT_FDCWD, key.c_str(), upper);
+using NameMatch = Backend::NameMatch;
+
+// Opens directory key for reading its names, from the anchor when it lies
+// below it.
+int OpenNames(const std::string& key) {
+  const At at = Anchored(key);
+  return ::openat(at.fd, at.path,
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// What directory key, read itself, shows of name (upper: its upper-case
+// form): whether an entry has exactly that name, and the first entry, in
+// enumeration order, whose name equals it ignoring ASCII case ("" when
+// none; listed false when the directory cannot be read). Names equal
+// ignoring case differ only in their original bytes, so the first of them
+// is the smallest by bytes.
+NameMatch ReadMatch(const std::string& key, const std::string& name,
+                    const std::string& upper) {
+  NameMatch m;
+  const int fd = OpenNames(key);
+  if (fd < 0) return m;
+  std::string& best = m.match;
+  m.listed = ForEachName(fd, [&](const char* entry, unsigned char) {
+    if (std::strlen(entry) != upper.size()) return;
+    std::string n(entry);
+    if (UpperKey(n) != upper) return;
+    if (n == name) m.exact = true;
+    if (best.empty() || n < best) best = std::move(n);
+  });
+  ::close(fd);
+  return m;
 }
 
 #ifdef __linux__
@@ -65,19 +96,14 @@ std::string ReadNoCase(const std::string& key, const std::string& upper) {
 // afresh for the lookup.
 class NameCache {
  public:
-  std::string Find(const std::string& key, const std::string& upper) {
-    if (!Ready()) return ReadNoCase(key, upper);
+  NameMatch Find(const std::string& key, const std::string& name,
+                 const std::string& upper) {
+    if (!Ready()) return ReadMatch(key, name, upper);
     // A directory is watched from its second lookup on: many are looked
     // into once only (a scan's one new file in each driver directory), and
     // for those a plain read costs less than a watch, its events and its
     // removal.
-    if (looked_.insert(key).second) {
-      if (looked_.size() > kMaxLookedDirs) {
-        looked_.clear();
-        looked_.insert(key);
-      }
-      return ReadNoCase(key, upper);
-    }
+    if (FirstLook(key)) return ReadMatch(key, name, upper);
     // Events only matter to a cached directory.
     if (!dirs_.empty()) Drain();
     int wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
@@ -85,17 +111,17 @@ class NameCache {
       Evict();  // the user's watch limit: give back ours and try once more
       wd = ::inotify_add_watch(fd_, key.c_str(), kWatchMask);
     }
-    if (wd < 0) return errno == ENOTDIR ? "" : ReadNoCase(key, upper);
+    if (wd < 0)
+      return errno == ENOTDIR ? NameMatch() : ReadMatch(key, name, upper);
     auto it = dirs_.find(wd);
     if (it == dirs_.end()) {
       if (dirs_.size() >= kMaxCachedDirs) Evict(wd);
       // The watch exists before the directory is read, so a change made
       // while reading arrives as an event and is applied on the next use.
-      const int dir = ::open(key.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+      const int dir = OpenNames(key);
       if (dir < 0) {
         ::inotify_rm_watch(fd_, wd);
-        return "";
+        return NameMatch();
       }
       Names& names = dirs_[wd];
       ForEachName(dir, [&names](const char* name, unsigned char) {
@@ -104,9 +130,14 @@ class NameCache {
       ::close(dir);
       it = dirs_.find(wd);
     }
+    NameMatch m;
+    m.listed = true;
     auto found = it->second.find(upper);
-    if (found == it->second.end() || found->second.empty()) return "";
-    return *std::min_element(found->second.begin(), found->second.end());
+    if (found == it->second.end() || found->second.empty()) return m;
+    const std::vector<std::string>& same = found->second;
+    m.exact = std::find(same.begin(), same.end(), name) != same.end();
+    m.match = *std::min_element(same.begin(), same.end());
+    return m;
   }
 
  private:
@@ -118,7 +149,7 @@ class NameCache {
                                          IN_DELETE_SELF | IN_MOVE_SELF |
                                          IN_ONLYDIR;
   static constexpr size_t kMaxCachedDirs = 256;
-  static constexpr size_t kMaxLookedDirs = 4096;
+  static constexpr size_t kLookedSlots = 4096;
 
   // Opens the inotify instance on first use. A forked child must not read
   // the instance it shares with its parent (it would take the parent's
@@ -127,10 +158,11 @@ class NameCache {
     if (fd_ >= 0 && pid_ == ProcessId()) return true;
     if (fd_ >= 0) ::close(fd_);
     dirs_.clear();
-    looked_.clear();
     pid_ = ProcessId();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    return fd_ >= 0;
+    if (fd_ < 0) return false;
+    looked_.assign(kLookedSlots, 0);
+    return true;
   }
 
   static void Add(Names& names, const char* name) {
@@ -188,24 +220,41 @@ class NameCache {
   int fd_ = -1;
   pid_t pid_ = 0;
   std::unordered_map<int, Names> dirs_;  // by watch descriptor
-  std::unordered_set<std::string> looked_;  // directories looked into
+  // True unless directory key was looked into lately. The directories
+  // looked into are remembered by the hash of their path, one in each of
+  // kLookedSlots slots, a later one taking the slot of an earlier: a
+  // directory whose slot was taken in between is only read once more
+  // without a watch, and one that shares the hash of another is watched
+  // from its first lookup.
+  bool FirstLook(const std::string& key) {
+    const size_t hash = std::hash<std::string>()(key) | 1;  // 0: empty slot
+    size_t& slot = looked_[hash % kLookedSlots];
+    if (slot == hash) return false;
+    slot = hash;
+    return true;
+  }
+  std::vector<size_t> looked_;  // kLookedSlots slots, made by Ready
 };
 
 #endif  // __linux__
 
 }  // namespace
 
-std::string FindNoCase(const std::string& dir, const std::string& name) {
+NameMatch MatchName(const std::string& dir, const std::string& name) {
   std::string key = dir.empty() ? "." : dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   const std::string upper = UpperKey(name);
 #ifdef __linux__
   // Never destroyed: a path may still be resolved while other statics are.
   static NameCache& cache = *new NameCache;
-  return cache.Find(key, upper);
+  return cache.Find(key, name, upper);
 #else
-  return ReadNoCase(key, upper);
+  return ReadMatch(key, name, upper);
 #endif
+}
+
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  return MatchName(dir, name).match;
 }
 
 std::string FindNoCaseAt(int fd, const std::string& name) {

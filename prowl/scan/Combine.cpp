@@ -1,11 +1,12 @@
 // Gathering the DrvInfo.ini files of all drivers into one combined file.
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "AsciiText.h"
 #include "CIniFile.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
@@ -29,16 +30,23 @@ namespace {
 // and no two names, and no name and "Main", are equal ignoring case.
 // Otherwise the real SetValue path is taken, which merges or splits such
 // sections exactly as the INI model does.
-bool CanLayOutDirectly(const std::vector<CString>& names) {
-  std::unordered_set<std::string> seen;
-  seen.insert("MAIN");
+bool CanLayOutDirectly(const std::vector<CString>& names,
+                       std::string_view mainSection) {
+  std::vector<std::string_view> views;
+  views.reserve(names.size());
   for (const CString& name : names) {
-    if (name.Contains("]")) return false;
-    CString trimmed = name;
-    trimmed.Trim(kWhiteSpace);
-    if (trimmed != name) return false;
-    if (!seen.insert(name.Upper().Str()).second) return false;
+    const std::string_view v = name.View();
+    if (v.find(']') != std::string_view::npos) return false;
+    if (ascii::TrimView(v, kWhiteSpace) != v) return false;
+    if (ascii::EqualNoCase(v, mainSection)) return false;
+    views.push_back(v);
   }
+  // Names equal ignoring case stand next to each other in this order; the
+  // sorted list of a listing mostly comes in it already.
+  if (!std::is_sorted(views.begin(), views.end(), ascii::LessNoCase))
+    std::sort(views.begin(), views.end(), ascii::LessNoCase);
+  for (size_t i = 1; i < views.size(); ++i)
+    if (ascii::EqualNoCase(views[i - 1], views[i])) return false;
   return true;
 }
 
@@ -58,7 +66,7 @@ int CProwl::CombineDriverInfo() {
   // make two lines of one, so such a combine takes the model's way too.
   const CString& mainSection = KeyWord(kMain);
   const CString& assignment = KeyWord(kAssignment);
-  const bool direct = CanLayOutDirectly(names) &&
+  const bool direct = CanLayOutDirectly(names, mainSection.View()) &&
                       DriverPath.Find("\n") < 0 && drivers.list.Find("\n") < 0;
   std::optional<CIniFile> model;
   std::string text;
@@ -89,26 +97,38 @@ int CProwl::CombineDriverInfo() {
       KeyWord(kUnsupportedSystems),  KeyWord(kSupportedLocales),
       KeyWord(kUnsupportedLocales)};
   CString values[kKeys];
+  const CString& infoSection = KeyWord(kDriverInformation);
+  // Every driver file is read into this one buffer, and its path is made
+  // in one: the root and a backslash (as AppendPath joins a driver name,
+  // which holds none), the name, then "\DrvInfo.ini".
+  std::string bytes;
+  CString prefix = DriverPath;
+  if (!prefix.IsEmpty() && !prefix.EndsWith("\\")) prefix += '\\';
+  const CString infoName = "\\DrvInfo.ini";
+  CString directory;
+  CString infoFile;
   int result = 0;
   for (const CString& name : names) {
-    CString directory = DriverPath;
-    directory.AppendPath(name);
+    directory.SetText(prefix.View());
+    directory += name;
     Message("", 4);
     if (VerboseLevel >= 2) Message("Scanning driver " + directory, 2);
     Message("", 4);
-    CString infoFile = directory;
-    infoFile.AppendPath("DrvInfo.ini");
-    CIniFile driver(infoFile);
+    infoFile.SetText(directory.View());
+    infoFile += infoName;
+    // The values as the driver's model would give them, looked up in the
+    // file's bytes without making one.
+    const CIniFile::LoadStatus status = CIniFile::LookUpFile(
+        infoFile, infoSection, keys, kKeys, values, bytes);
     // A driver file that cannot be read whole would be combined with
     // values missing: no combined file is written then.
-    if (driver.GetLoadStatus() == CIniFile::LoadStatus::kReadError) {
+    if (status == CIniFile::LoadStatus::kReadError) {
       ReportUnreadable(infoFile);
       result = kUnreadableFile;
       continue;
     }
-    if (!driver.FileExists()) continue;
+    if (status != CIniFile::LoadStatus::kLoaded) continue;
     if (VerboseLevel >= 3) Message("Reading driver information file " + infoFile, 3);
-    driver.GetValues(KeyWord(kDriverInformation), keys, kKeys, values);
     if (direct) {
       addLine({});
       addLine({"[", name.View(), "]"});

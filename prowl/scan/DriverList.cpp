@@ -76,13 +76,7 @@ bool SortPlainPieces(std::vector<std::string_view>& pieces) {
   // Pieces equal ignoring case are neighbours in the order of their
   // upper-case forms.
   auto noCaseLess = [](std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-      const auto ca = static_cast<unsigned char>(ascii::ToUpper(a[i]));
-      const auto cb = static_cast<unsigned char>(ascii::ToUpper(b[i]));
-      if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
+    return ascii::LessNoCase(a, b);
   };
   // A listing's pieces mostly come in that order, and often in byte order
   // too: a sort is made only where they do not.

@@ -1,6 +1,7 @@
 // CIniFile::LookUpFile reads a file piece by piece and keeps none of it; it
 // must answer every lookup as GetValue on the loaded model does, and fail
-// where Load fails. Generated files hold headers in several cases and with
+// where Load fails. Its form for many items at once reads the file whole
+// into a buffer the caller keeps: the same answers, in one walk. Generated files hold headers in several cases and with
 // leading blanks, tabs, NUL bytes or a CR, "[" inside lines, comments,
 // lines without "=", keys given twice, LF, CR LF, lone CR and CR next to
 // NUL line ends, Ctrl-Z; long ones put those lines across the 64 KiB
@@ -93,6 +94,92 @@ int ExpectSameAnswers(const std::string& path, const std::string& what) {
   return answered;
 }
 
+// The items of the many-items lookup: every item of kItems (twins ignoring
+// case among them, so that one line answers two), and the same set
+// without twins, in an order files rarely follow.
+const CString kManyItems[] = {"Key", "key", "Path", "none", "", "Net"};
+const CString kDistinctItems[] = {"Net", "Path", "Key", "none", ""};
+
+// The many-items lookup against GetValues and GetValue of the model, with
+// the one buffer of the caller holding the previous file's bytes.
+void ExpectSameManyAnswers(const std::string& path, std::string& buffer,
+                           const std::string& what) {
+  CIniFile model(Win(path));
+  for (const char* section : kSections) {
+    for (const auto& items : {std::vector<CString>(std::begin(kManyItems),
+                                                   std::end(kManyItems)),
+                              std::vector<CString>(std::begin(kDistinctItems),
+                                                   std::end(kDistinctItems))}) {
+      std::vector<CString> got(items.size(), CString("stale"));
+      const CIniFile::LoadStatus status = CIniFile::LookUpFile(
+          Win(path), section, items.data(), items.size(), got.data(), buffer);
+      EXPECT_EQ(status, model.GetLoadStatus()) << what;
+      std::vector<CString> values(items.size());
+      model.GetValues(section, items.data(), items.size(), values.data());
+      for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(got[i].Str(), values[i].Str())
+            << what << " [" << section << "] " << items[i].Str();
+        EXPECT_EQ(got[i].Str(), model.GetValue(section, items[i]).Str())
+            << what << " [" << section << "] " << items[i].Str();
+      }
+    }
+  }
+}
+
+TEST(CIniFileLookUp, ManyItemsAnswerAsTheModelOnGeneratedFiles) {
+  ts::TempDir dir;
+  Random next{99};
+  std::string buffer;
+  for (int trial = 0; trial < 1500; ++trial) {
+    // Now and then a long file, so that a shorter one follows it in the
+    // same buffer, and lines fall across the reads of 64 KiB.
+    const size_t padding = next(10) == 0 ? 65536 - 6 - next(40) : 0;
+    ts::WriteFile(dir / "x.ini", File(next, padding));
+    ExpectSameManyAnswers(dir / "x.ini", buffer,
+                          "trial " + std::to_string(trial));
+    if (HasFailure()) return;
+  }
+}
+
+// A missing file, a directory in its place and a file whose reads fail:
+// the statuses of Load, and no value left from an earlier file.
+TEST(CIniFileLookUp, ManyItemsFailWhereLoadFails) {
+  ts::TempDir dir;
+  ts::WriteFile(dir / "x.ini", "[Boot]\r\nKey = 1\r\nPath = 2\r\n");
+  ts::MakeDirs(dir / "sub.ini");
+  const CString items[2] = {"Key", "Path"};
+  std::string buffer = "left over";
+  CString values[2];
+  EXPECT_EQ(CIniFile::LookUpFile(Win(dir / "x.ini"), "boot", items, 2, values,
+                                 buffer),
+            CIniFile::LoadStatus::kLoaded);
+  EXPECT_EQ(values[0].Str(), "1");
+  EXPECT_EQ(values[1].Str(), "2");
+  for (const char* name : {"none.ini", "sub.ini", "X.INI\\y"}) {
+    CIniFile model(Win(dir / name));
+    EXPECT_EQ(CIniFile::LookUpFile(Win(dir / name), "Boot", items, 2, values,
+                                   buffer),
+              model.GetLoadStatus())
+        << name;
+    EXPECT_EQ(values[0].Str(), "") << name;
+    EXPECT_EQ(values[1].Str(), "") << name;
+  }
+  // The file in another letter case is the file.
+  EXPECT_EQ(CIniFile::LookUpFile(Win(dir / "X.INI"), "Boot", items, 2, values,
+                                 buffer),
+            CIniFile::LoadStatus::kLoaded);
+  EXPECT_EQ(values[1].Str(), "2");
+  for (long n = 1; n <= 2; ++n) {
+    platform::fault::Reset();
+    platform::fault::Arm(platform::fault::Kind::kRead, n);
+    const CIniFile::LoadStatus status = CIniFile::LookUpFile(
+        Win(dir / "x.ini"), "Boot", items, 2, values, buffer);
+    platform::fault::Reset();
+    EXPECT_EQ(status, CIniFile::LoadStatus::kReadError) << n;
+    EXPECT_EQ(values[0].Str(), "") << n;
+  }
+}
+
 TEST(CIniFileLookUp, AnswersAsTheModelOnGeneratedFiles) {
   ts::TempDir dir;
   Random next{2024};
@@ -183,7 +270,19 @@ TEST(CIniFileLookUp, ReadErrorsAsForLoad) {
       const CIniFile::LoadStatus status =
           CIniFile::LookUpFile(Win(dir / "x.ini"), "Boot", "Key", value);
       const long made = platform::fault::Count(platform::fault::Kind::kRead);
+      // The many-items lookup makes the same reads.
       platform::fault::Reset();
+      platform::fault::Arm(platform::fault::Kind::kRead, n);
+      const CString item("Key");
+      CString many;
+      std::string buffer;
+      const CIniFile::LoadStatus manyStatus = CIniFile::LookUpFile(
+          Win(dir / "x.ini"), "Boot", &item, 1, &many, buffer);
+      const long manyMade =
+          platform::fault::Count(platform::fault::Kind::kRead);
+      platform::fault::Reset();
+      EXPECT_EQ(manyStatus, status) << n;
+      EXPECT_EQ(many.Str(), value.Str()) << n;
       const bool fails = n <= c.reads;
       EXPECT_EQ(model.GetLoadStatus(), fails ? CIniFile::LoadStatus::kReadError
                                              : CIniFile::LoadStatus::kLoaded);
@@ -191,6 +290,7 @@ TEST(CIniFileLookUp, ReadErrorsAsForLoad) {
       EXPECT_EQ(value.Str(), fails ? "" : "1") << n;
       if (!fails) {
         EXPECT_EQ(made, c.reads);
+        EXPECT_EQ(manyMade, c.reads);
       }
     }
   }

@@ -1,6 +1,11 @@
-// The combined file is laid out line by line when that is safe; it must be
-// byte for byte what the plain SetValue sequence gives, for any name set.
+// The combined file is laid out line by line when that is safe, and each
+// driver file's values are looked up in its bytes without a model; it must
+// be byte for byte what the plain SetValue sequence of GetValue answers on
+// each driver's model gives, for any name set and any driver file.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -189,6 +194,96 @@ TEST(CombineEquivalence, GeneratedDriverFiles) {
     SCOPED_TRACE(trial);
     Check(names, {}, files);
   }
+}
+
+// Driver files made of the odd lines a hand-edited file may hold: the
+// section twice (the first counts) and in other cases, items before any
+// section, an item without a name, "==", items without "=", blank and
+// blank-only lines, a lone CR inside and at the end of a line, CR CR LF,
+// NUL bytes in headers, names and values, Ctrl-Z inside a line, and
+// files without a last line end or made of nothing but line ends.
+TEST(CombineEquivalence, GeneratedOddDriverFiles) {
+  const std::string lines[] = {
+      "[Driver Information]",
+      "[DRIVER INFORMATION]  ; again",
+      std::string("[Driver\0 Information]", 21),
+      std::string("\0[Driver Information]", 21),
+      "[Driver Information]x",
+      "Path = before any section",
+      "= no name",
+      "Path == two",
+      "Path",
+      "Installation Mode = a\rb",
+      "Parameters = c\r",
+      "Order Before =\r\r",
+      std::string("Supported Systems = \0x\0", 23),
+      std::string("Supported\0 Locales = nul in name", 32),
+      "Unsupported Systems = z\x1A" "after",
+      "\t Automatically Reboots\t=\tYes\t",
+      "Reboot Required=",
+      "   ",
+      "",
+      "[Next]",
+      ";Path = comment",
+      "Time Delay After = 5 = 6",
+      "Unsupported Locales = 0409",
+  };
+  const size_t count = sizeof(lines) / sizeof(lines[0]);
+  const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", ""};
+  uint32_t seed = 777;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t((seed >> 8) % n);
+  };
+  for (int trial = 0; trial < 80; ++trial) {
+    std::vector<std::string> names, files;
+    for (int d = 0; d < 4; ++d) {
+      names.push_back("Drv" + std::to_string(d));
+      std::string file;
+      const size_t n = next(16);
+      for (size_t i = 0; i < n; ++i) {
+        std::string line = i == next(3) ? lines[0] : lines[next(count)];
+        file += line + ends[next(5)];
+      }
+      files.push_back(file);
+    }
+    SCOPED_TRACE(trial);
+    Check(names, {}, files);
+  }
+}
+
+// What stands at each driver's DrvInfo.ini: the file in other letter
+// cases, a directory of that name, a file that is empty or all blank, and
+// (on POSIX) a link to nothing; the file another driver has is combined.
+TEST(CombineEquivalence, WhatStandsAtTheDriverFile) {
+  TempDir t;
+  const std::string body = "[Driver Information]\r\nPath = p\r\n";
+  WriteFile(t / "Drivers/Upper/DRVINFO.INI", body);
+  WriteFile(t / "Drivers/Lower/drvinfo.ini", body);
+  MakeDirs(t / "Drivers/Dir/DrvInfo.ini");
+  WriteFile(t / "Drivers/Empty/DrvInfo.ini", "");
+  WriteFile(t / "Drivers/Blank/DrvInfo.ini", " \r\n\t\r\n");
+  WriteFile(t / "Drivers/Plain/DrvInfo.ini", body);
+  MakeDirs(t / "Drivers/None");
+#ifndef _WIN32
+  MakeDirs(t / "Drivers/Dangling");
+  ASSERT_EQ(::symlink("nowhere", (t / "Drivers/Dangling/DrvInfo.ini").c_str()),
+            0);
+#endif
+  CProwl p;
+  p.VerboseLevel = 0;
+  p.DriverPath = WinPath(t / "Drivers").c_str();
+  p.OutputFile = WinPath(t / "combined.ini").c_str();
+  EXPECT_EQ(p.CombineDriverInfo(), 0);
+  const std::string expected = Reference(t, p.DriverPath);
+  EXPECT_EQ(ReadFile(t / "combined.ini"), expected);
+  // Upper, Lower, Empty, Blank and Plain have sections; Dir, None and
+  // Dangling do not.
+  EXPECT_NE(expected.find("[Upper]\r\n"), std::string::npos);
+  EXPECT_NE(expected.find("[Lower]\r\n"), std::string::npos);
+  EXPECT_NE(expected.find("[Blank]\r\n"), std::string::npos);
+  EXPECT_EQ(expected.find("[Dir]"), std::string::npos);
+  EXPECT_EQ(expected.find("[None]"), std::string::npos);
 }
 
 }  // namespace
