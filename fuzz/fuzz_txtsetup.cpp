@@ -91,6 +91,25 @@ FUZZ_BENCH bool MustSettle(const CTxtSetup& readBack, const std::string& written
   return DistinctComponentKeys(readBack) && BalancedQuotes(written);
 }
 
+// The names of the model's file records.
+FUZZ_BENCH std::unordered_set<std::string> FileNames(const CTxtSetup& m,
+                                                     size_t from = 0) {
+  std::unordered_set<std::string> names;
+  const auto& files = m.Files.Records();
+  for (size_t j = from; j < files.size(); ++j) names.insert(files[j].FileName.Str());
+  return names;
+}
+
+// A file the model wrote, read back, names only files the model named: the
+// read renames no OEMSETUP.INF after a .sys file (in a written file every
+// disk is the root, so the rule would pair files that never shared one).
+FUZZ_BENCH void CheckReadBackNames(const std::unordered_set<std::string>& named,
+                                   const CTxtSetup& readBack, size_t from = 0) {
+  const auto& files = readBack.Files.Records();
+  for (size_t j = from; j < files.size(); ++j)
+    FUZZ_CHECK(named.count(files[j].FileName.Str()) != 0);
+}
+
 std::string WriteModel(CTxtSetup& m, const std::string& path) {
   FUZZ_CHECK(m.Write(CString(path.c_str())));
   return fuzz_support::ReadBytes(path);
@@ -105,6 +124,13 @@ void RoundTrip(CTxtSetup& model) {
   std::vector<std::unique_ptr<CTxtSetup>> reads;
   std::string previous = WriteModel(model, fuzz_support::ScratchFile("gen0.oem"));
   generations.push_back(previous);
+  {
+    const std::string path = fuzz_support::ScratchFile("gen0.oem");
+    CTxtSetup readBack(CString(path.c_str()), "1.07", 0,
+                       CTxtSetup::Reading::kReadBack);
+    CheckInvariants(readBack);
+    CheckReadBackNames(FileNames(model), readBack);
+  }
   bool settled = false;
   // A file that keeps growing (a key given twice writes its groups again
   // each time) is not rewritten beyond a bound linear in its first form.
@@ -149,8 +175,13 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
   WriteModel(model, written);
   model.Merge(CString(input.c_str()));
   CheckInvariants(model);
-  model.Merge(CString(written.c_str()));
+  // The written form merged as the build merges its own files: every name
+  // it adds is one the model had.
+  const std::unordered_set<std::string> named = FileNames(model);
+  const size_t before = model.Files.GetCount();
+  model.Merge(CString(written.c_str()), CTxtSetup::Reading::kReadBack);
   CheckInvariants(model);
+  CheckReadBackNames(named, model, before);
   // The writer on the merged model. Only its text is made: turning a text
   // into file bytes and writing them is the same code for every model, and
   // the write of gen0.oem above already ran it for this input.
