@@ -91,13 +91,18 @@ FUZZ_BENCH bool MustSettle(const CTxtSetup& readBack, const std::string& written
   return DistinctComponentKeys(readBack) && BalancedQuotes(written);
 }
 
-// The names of the model's file records.
-FUZZ_BENCH std::unordered_set<std::string> FileNames(const CTxtSetup& m,
-                                                     size_t from = 0) {
-  std::unordered_set<std::string> names;
-  const auto& files = m.Files.Records();
-  for (size_t j = from; j < files.size(); ++j) names.insert(files[j].FileName.Str());
-  return names;
+// The names of the model's file records, or none when a field of one
+// holds a double quote: quotes group text, so such a line may read back cut
+// elsewhere (see MustSettle), even with its quotes paired.
+FUZZ_BENCH bool FileNames(const CTxtSetup& m,
+                          std::unordered_set<std::string>& names) {
+  names.clear();
+  for (const auto& r : m.Files.Records()) {
+    for (const CString* field : {&r.Type, &r.Disk, &r.FileName, &r.Value})
+      if (field->View().find('"') != std::string_view::npos) return false;
+    names.insert(r.FileName.Str());
+  }
+  return true;
 }
 
 // A file the model wrote, read back, names only files the model named: the
@@ -129,7 +134,8 @@ void RoundTrip(CTxtSetup& model) {
     CTxtSetup readBack(CString(path.c_str()), "1.07", 0,
                        CTxtSetup::Reading::kReadBack);
     CheckInvariants(readBack);
-    CheckReadBackNames(FileNames(model), readBack);
+    std::unordered_set<std::string> named;
+    if (FileNames(model, named)) CheckReadBackNames(named, readBack);
   }
   bool settled = false;
   // A file that keeps growing (a key given twice writes its groups again
@@ -176,12 +182,13 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
   model.Merge(CString(input.c_str()));
   CheckInvariants(model);
   // The written form merged as the build merges its own files: every name
-  // it adds is one the model had.
-  const std::unordered_set<std::string> named = FileNames(model);
+  // it adds is one the model had (the model only grew since the write).
+  std::unordered_set<std::string> named;
+  const bool quoteFree = FileNames(model, named);
   const size_t before = model.Files.GetCount();
   model.Merge(CString(written.c_str()), CTxtSetup::Reading::kReadBack);
   CheckInvariants(model);
-  CheckReadBackNames(named, model, before);
+  if (quoteFree) CheckReadBackNames(named, model, before);
   // The writer on the merged model. Only its text is made: turning a text
   // into file bytes and writing them is the same code for every model, and
   // the write of gen0.oem above already ran it for this input.
