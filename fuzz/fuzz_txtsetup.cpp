@@ -91,6 +91,30 @@ FUZZ_BENCH bool MustSettle(const CTxtSetup& readBack, const std::string& written
   return DistinctComponentKeys(readBack) && BalancedQuotes(written);
 }
 
+// The names of the model's file records, or none when a field of one
+// holds a double quote: quotes group text, so such a line may read back cut
+// elsewhere (see MustSettle), even with its quotes paired.
+FUZZ_BENCH bool FileNames(const CTxtSetup& m,
+                          std::unordered_set<std::string>& names) {
+  names.clear();
+  for (const auto& r : m.Files.Records()) {
+    for (const CString* field : {&r.Type, &r.Disk, &r.FileName, &r.Value})
+      if (field->View().find('"') != std::string_view::npos) return false;
+    names.insert(r.FileName.Str());
+  }
+  return true;
+}
+
+// A file the model wrote, read back, names only files the model named: the
+// read renames no OEMSETUP.INF after a .sys file (in a written file every
+// disk is the root, so the rule would pair files that never shared one).
+FUZZ_BENCH void CheckReadBackNames(const std::unordered_set<std::string>& named,
+                                   const CTxtSetup& readBack, size_t from = 0) {
+  const auto& files = readBack.Files.Records();
+  for (size_t j = from; j < files.size(); ++j)
+    FUZZ_CHECK(named.count(files[j].FileName.Str()) != 0);
+}
+
 std::string WriteModel(CTxtSetup& m, const std::string& path) {
   FUZZ_CHECK(m.Write(CString(path.c_str())));
   return fuzz_support::ReadBytes(path);
@@ -105,6 +129,14 @@ void RoundTrip(CTxtSetup& model) {
   std::vector<std::unique_ptr<CTxtSetup>> reads;
   std::string previous = WriteModel(model, fuzz_support::ScratchFile("gen0.oem"));
   generations.push_back(previous);
+  {
+    const std::string path = fuzz_support::ScratchFile("gen0.oem");
+    CTxtSetup readBack(CString(path.c_str()), "1.07", 0,
+                       CTxtSetup::Reading::kReadBack);
+    CheckInvariants(readBack);
+    std::unordered_set<std::string> named;
+    if (FileNames(model, named)) CheckReadBackNames(named, readBack);
+  }
   bool settled = false;
   // A file that keeps growing (a key given twice writes its groups again
   // each time) is not rewritten beyond a bound linear in its first form.
@@ -149,8 +181,14 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
   WriteModel(model, written);
   model.Merge(CString(input.c_str()));
   CheckInvariants(model);
-  model.Merge(CString(written.c_str()));
+  // The written form merged as the build merges its own files: every name
+  // it adds is one the model had (the model only grew since the write).
+  std::unordered_set<std::string> named;
+  const bool quoteFree = FileNames(model, named);
+  const size_t before = model.Files.GetCount();
+  model.Merge(CString(written.c_str()), CTxtSetup::Reading::kReadBack);
   CheckInvariants(model);
+  if (quoteFree) CheckReadBackNames(named, model, before);
   // The writer on the merged model. Only its text is made: turning a text
   // into file bytes and writing them is the same code for every model, and
   // the write of gen0.oem above already ran it for this input.

@@ -260,8 +260,9 @@ void TextmodeBuild::Process(const Driver& driver) {
     return Unreadable(combinedPath_);
   }
   // The temporary file holds exactly driverText: merging the text is
-  // merging the file.
-  merged.MergeText(driverText);
+  // merging the file. It is read back as written: its files were copied
+  // under the names it gives them.
+  merged.MergeText(driverText, CTxtSetup::Reading::kReadBack);
   directory_.Add(kCombinedName);
   const bool written = combined_.Commit();
   DeleteTemporary();

@@ -11,24 +11,29 @@
 CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
                      int verboseLevel, Reading reading)
     : FileName(fileName), Version(version), VerboseLevel(verboseLevel) {
-  if (reading == Reading::kNormalised) {
-    Read(FileName);
+  if (reading != Reading::kAsWritten) {
+    Read(FileName, reading);
     return;
   }
   ReadError = !oem_reader::ReadAllSections(FileName, Disks, Scsi, Computer,
                                            Files, Config, HardwareIds);
 }
 
-void CTxtSetup::Read(const CString& fileName) {
+void CTxtSetup::Read(const CString& fileName, Reading reading) {
   // One read of the file serves all six passes.
   ReadError = !oem_reader::ReadAllSections(fileName, Disks, Scsi, Computer,
                                            Files, Config, HardwareIds);
-  RenumberDisks(Disks, Files, 1);
-  RenameOemSetupInf(Files, Disks);
+  Normalise(reading);
   ReportRead();
 }
 
-void CTxtSetup::ReadText(const std::string& text) {
+void CTxtSetup::Normalise(Reading reading) {
+  if (reading == Reading::kAsWritten) return;
+  RenumberDisks(Disks, Files, 1);
+  if (reading == Reading::kNormalised) RenameOemSetupInf(Files, Disks);
+}
+
+void CTxtSetup::ReadText(const std::string& text, Reading reading) {
   ReadError = false;
   Disks.Clear();
   Scsi.Clear();
@@ -38,8 +43,7 @@ void CTxtSetup::ReadText(const std::string& text) {
   HardwareIds.Clear();
   oem_reader::AllSections(oem_reader::DataLines(text), Disks, Scsi, Computer,
                           Files, Config, HardwareIds);
-  RenumberDisks(Disks, Files, 1);
-  RenameOemSetupInf(Files, Disks);
+  Normalise(reading);
 }
 
 void CTxtSetup::ReportRead() const {

@@ -2,8 +2,9 @@
 //
 // Six section lists hold the records of [Disks], [scsi], [computer] and all
 // [Files.*], [HardwareIds.*] and [Config.*] sections. After every read,
-// merge or removal the disk tags are d1, d2, ... without gaps, every disk is
-// used by a Files record, and each OEMSETUP.INF has a name of its own.
+// merge or removal the disk tags are d1, d2, ... without gaps and every disk
+// is used by a Files record; in a driver's own file each OEMSETUP.INF beside
+// a .sys file takes a name of its own from it.
 #pragma once
 
 #include <string>
@@ -19,20 +20,28 @@
 
 class CTxtSetup {
  public:
-  // How a file is taken: normalised (disks renumbered, each OEMSETUP.INF
-  // given a name of its own, the model's listing printed), or as written:
-  // the records exactly as the file holds them, without a message, as a
-  // reader of a finished set needs them (a written file gives every disk
-  // the root directory, so the OEMSETUP.INF rule would pair files of
-  // different drivers).
-  enum class Reading { kNormalised, kAsWritten };
+  // How a file is taken:
+  // - normalised: disks renumbered, each OEMSETUP.INF given the name of the
+  //   first .sys file of its disk directory, the model's listing printed;
+  //   a driver's own txtsetup.oem, whose names decide what its files are
+  //   copied as;
+  // - read back: as normalised, but every file keeps the name it has; a
+  //   txtsetup file the build wrote itself (the combined file, a driver's
+  //   temporary file). Its names are those the files were copied under,
+  //   and as the writer gives every disk the root directory, the
+  //   OEMSETUP.INF rule would pair an inf with the .sys of another disk
+  //   or driver;
+  // - as written: the records exactly as the file holds them, without a
+  //   message, as a reader of a finished set needs them.
+  enum class Reading { kNormalised, kReadBack, kAsWritten };
   // Reads fileName at once; a missing file gives an empty model.
   CTxtSetup(const CString& fileName, const CString& version, int verboseLevel,
             Reading reading = Reading::kNormalised);
   ~CTxtSetup() = default;
 
   // Reading (each Read* is one pass over the file; returns the list count).
-  void Read(const CString& fileName);
+  // Read takes a file normalised or read back.
+  void Read(const CString& fileName, Reading reading = Reading::kNormalised);
   int ReadDisks(const CString& fileName, COemDisks& disks);
   int ReadScsi(const CString& fileName, COemScsi& scsi);
   int ReadComputer(const CString& fileName, COemComputer& computer);
@@ -43,8 +52,10 @@ class CTxtSetup {
   void RenameOemSetupInf(COemFiles& files, COemDisks& disks);
   void Message(const CString& text, int level) const;
 
-  // Merging.
-  void Merge(const CString& fileName);
+  // Merging. The merged records always number their disks on from the
+  // model's; reading says whether the OEMSETUP.INF rule renames them (only
+  // normalised does).
+  void Merge(const CString& fileName, Reading reading = Reading::kNormalised);
   void Dump() const;
   // What a new key for a colliding key of the merged driver must not be,
   // besides a key of the set: one of the driver's own scsi or computer
@@ -125,11 +136,13 @@ class CTxtSetup {
 
   // The model as reading a file written from text would give it, without
   // the messages of that read (ReportRead prints them).
-  void ReadText(const std::string& text);
+  void ReadText(const std::string& text,
+                Reading reading = Reading::kNormalised);
   // The messages a read of the file ends with.
   void ReportRead() const;
   // Merge of a txtsetup.oem holding text, without reading any file.
-  void MergeText(const std::string& text);
+  void MergeText(const std::string& text,
+                 Reading reading = Reading::kNormalised);
 
   // Removal and queries.
   int GetFileCount() const;
@@ -168,7 +181,9 @@ class CTxtSetup {
   void WriteHardwareIds(const CString& key, std::string& out);
   void FormatGroup(std::string& out, const CString& key,
                    const CString& description, const char* type);
-  void MergeLines(const std::vector<CString>& lines);
+  void MergeLines(const std::vector<CString>& lines, Reading reading);
+  // The steps that follow the passes of a read.
+  void Normalise(Reading reading);
 
   // Record positions by key for the write in progress (null otherwise).
   struct WriteIndex;

@@ -85,7 +85,7 @@ std::unique_ptr<CTxtSetup> CombinedTxtSetup::ReadInDirectory(
       exists ? !file.ReadAll(text) : CMyFileIO::IsUnopenableFile(*dir_, name_);
   file.Close();
   // Part of a file is not the file: none of it is taken.
-  if (!failed) model->ReadText(text);
+  if (!failed) model->ReadText(text, CTxtSetup::Reading::kReadBack);
   model->ReadError = failed;
   model->ReportRead();
   return model;
@@ -98,7 +98,8 @@ CTxtSetup& CombinedTxtSetup::Fresh() {
     if (dir_ != nullptr) {
       model_ = ReadInDirectory(exists);
     } else {
-      model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_);
+      model_ = std::make_unique<CTxtSetup>(path_, version_, verbose_,
+                                           CTxtSetup::Reading::kReadBack);
       exists = CMyFileIO::FileExists(path_);
     }
     // A file that could not be read whole is read again next time.
@@ -111,7 +112,7 @@ CTxtSetup& CombinedTxtSetup::Fresh() {
   CTxtSetup& m = *model_;
   if (pending_ == Pending::kWhole) {
     ++epoch_;
-    m.ReadText(text_);
+    m.ReadText(text_, CTxtSetup::Reading::kReadBack);
     Learn();
   } else if (pending_ == Pending::kAdded) {
     // The old records as the read-back gives them, then the added ones.
@@ -120,8 +121,6 @@ CTxtSetup& CombinedTxtSetup::Fresh() {
     m.Files.Records().resize(base_.files);
     m.Config.Records().resize(base_.config);
     m.HardwareIds.Records().resize(base_.ids);
-    for (size_t j : renamed_) m.Files.Records()[j].SourceFileName.Empty();
-    renamed_.clear();
     for (const auto& r : newScsi_.Records()) keys_.insert(r.Key.Str());
     for (const auto& r : newFiles_.Records()) fileTags_.insert(r.Disk.Str());
     AppendRecords(m.Disks, newDisks_);
@@ -140,15 +139,8 @@ void CombinedTxtSetup::Learn() {
   const CTxtSetup& m = *model_;
   keys_.clear();
   fileTags_.clear();
-  renamed_.clear();
-  oemSetupInf_ = false;
   for (const auto& r : m.Scsi.Records()) keys_.insert(r.Key.Str());
-  const auto& files = m.Files.Records();
-  for (size_t j = 0; j < files.size(); ++j) {
-    fileTags_.insert(files[j].Disk.Str());
-    if (!files[j].SourceFileName.IsEmpty()) renamed_.push_back(j);
-    if (files[j].FileName.IsEqualNoCase("OEMSETUP.INF")) oemSetupInf_ = true;
-  }
+  for (const auto& r : m.Files.Records()) fileTags_.insert(r.Disk.Str());
   // Added text is only ever put into a text that writing its own read-back
   // model gives again; some texts do not settle so (unbalanced quotes).
   CTxtSetup::FormatState state;
@@ -160,7 +152,7 @@ bool CombinedTxtSetup::AddsOnlyNewParts() const {
   const CTxtSetup& m = *model_;
   // The old text has each section the new lines go into, and no computer
   // part, so the new components' parts come after every old one.
-  if (!learned_ || oemSetupInf_ || base_.disks == 0 || base_.scsi == 0 ||
+  if (!learned_ || base_.disks == 0 || base_.scsi == 0 ||
       base_.files == 0 || base_.computer != 0 || m.Computer.GetCount() != 0)
     return false;
   // The first config record of the set makes every part write the config
@@ -229,10 +221,8 @@ bool CombinedTxtSetup::Append() {
   // The renumbering of the whole read leaves the old disks and their files
   // alone when no added file names an old disk and no added disk the tag of
   // an old file; then the added disks number on from the old ones.
-  for (const auto& r : newFiles_.Records()) {
+  for (const auto& r : newFiles_.Records())
     if (IsDiskTagUpTo(r.Disk, base_.disks)) return false;
-    if (r.FileName.IsEqualNoCase("OEMSETUP.INF")) return false;
-  }
   for (const auto& r : newDisks_.Records())
     if (fileTags_.count(r.Tag.Str()) != 0) return false;
   m.RenumberDisks(newDisks_, newFiles_, int(base_.disks) + 1);

@@ -1,14 +1,16 @@
 // CombinedTxtSetup: the combined txtsetup file of a textmode set, kept in
 // memory between the drivers of a build.
 //
-// The build reads the combined file afresh for every driver. Once this class
-// has written the file itself, the model such a read gives is the written
-// text read back (disk directories as the root, records regrouped by
-// component, records of no component gone, disks renumbered, the
-// OEMSETUP.INF rule applied), and that is what Fresh returns without
-// touching the disk. The file itself is only read while its content is not
-// known: before the first write, and after a write failed and left the old
-// file in place.
+// The build reads the combined file afresh for every driver, as a file it
+// wrote itself (CTxtSetup::Reading::kReadBack): the OEMSETUP.INF rule named
+// each driver's files when the driver was read, and its files were copied
+// under those names, so the read names none anew. Once this class has
+// written the file itself, the model such a read gives is the written text
+// read back (disk directories as the root, records regrouped by component,
+// records of no component gone, disks renumbered, every file under the name
+// it was written with), and that is what Fresh returns without touching the
+// disk. The file itself is only read while its content is not known: before
+// the first write, and after a write failed and left the old file in place.
 //
 // Most drivers only add scsi components whose records name nothing of the
 // set before them. Then the new file is the old text with the new disk and
@@ -110,8 +112,6 @@ class CombinedTxtSetup {
   Counts base_;  // the record counts of the model the last Fresh gave
   std::unordered_set<std::string> keys_;      // its scsi keys
   std::unordered_set<std::string> fileTags_;  // the disk tags of its files
-  std::vector<size_t> renamed_;  // its files with a SourceFileName
-  bool oemSetupInf_ = false;     // a file of it is named OEMSETUP.INF
 
   // The records read from the added text, for the next Fresh.
   COemDisks newDisks_;

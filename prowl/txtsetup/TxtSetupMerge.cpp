@@ -86,16 +86,17 @@ void AppendCopies(List& target, const List& source) {
 
 }  // namespace
 
-void CTxtSetup::Merge(const CString& fileName) {
-  MergeLines(oem_reader::ReadDataLines(fileName, &ReadError));
+void CTxtSetup::Merge(const CString& fileName, Reading reading) {
+  MergeLines(oem_reader::ReadDataLines(fileName, &ReadError), reading);
 }
 
-void CTxtSetup::MergeText(const std::string& text) {
+void CTxtSetup::MergeText(const std::string& text, Reading reading) {
   ReadError = false;
-  MergeLines(oem_reader::DataLines(text));
+  MergeLines(oem_reader::DataLines(text), reading);
 }
 
-void CTxtSetup::MergeLines(const std::vector<CString>& lines) {
+void CTxtSetup::MergeLines(const std::vector<CString>& lines,
+                           Reading reading) {
   COemDisks newDisks;
   COemScsi newScsi;
   COemComputer newComputer;
@@ -112,7 +113,7 @@ void CTxtSetup::MergeLines(const std::vector<CString>& lines) {
   RenameScsiCollisions(Scsi, newScsi, newFiles, newConfig, newIds, driverKeys);
   RenameComputerCollisions(Computer, newComputer, newFiles, newConfig, newIds,
                            driverKeys);
-  RenameOemSetupInf(newFiles, newDisks);
+  if (reading == Reading::kNormalised) RenameOemSetupInf(newFiles, newDisks);
   AppendDisks(Disks, newDisks);
   AppendScsi(Scsi, newScsi);
   AppendComputer(Computer, newComputer);

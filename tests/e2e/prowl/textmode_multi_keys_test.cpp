@@ -289,10 +289,10 @@ namespace {
 
 // Beta's OEMSETUP.INF has no .sys file in its own directory, so it keeps
 // its name in the driver's model and is copied as OEMSETUP.INF. The
-// temporary file writes every disk as the root, and the merge applies the
-// OEMSETUP.INF rule to what it reads: in the combined file the record is
-// named after beta.sys, the first .sys file of the merged driver.
-TEST_F(TextmodeTest, MultiKeysOemSetupInfRenamedOnlyByTheMerge) {
+// temporary file writes every disk as the root, yet the merge takes it as
+// written: the combined file names the inf as it was copied, not after
+// beta.sys, the first .sys file of the merged driver.
+TEST_F(TextmodeTest, MultiKeysOemSetupInfKeepsTheNameItWasCopiedUnder) {
   Info("Alpha", "Textmode", "txtsetup.oem");
   Text("Alpha/txtsetup.oem",
        "[Disks]\nd1 = \"Alpha\", \\a.tag, \\\n\n[scsi]\nalpha = \"Alpha\"\n\n"
@@ -330,7 +330,7 @@ TEST_F(TextmodeTest, MultiKeysOemSetupInfRenamedOnlyByTheMerge) {
       OemBlock("Section:  scsi") + "[scsi]\nalpha = \"Alpha\"\nbeta = \"Beta\"\n" +
       OemBlock("\"Alpha\"") + "[Files.scsi.alpha]\ndriver = d1, alpha.sys, alpha\n\n" +
       OemBlock("\"Beta\"") +
-      "[Files.scsi.beta]\ndriver = d2, beta.sys, beta\ninf = d3, beta.inf\n\n";
+      "[Files.scsi.beta]\ndriver = d2, beta.sys, beta\ninf = d3, OEMSETUP.INF\n\n";
   const std::map<std::string, std::string> expected{
       {"DrvInfo.ini",
        ts::Crlf(InfoBanner() + "\n[Main]\nDrivers = Alpha,Beta\n" +

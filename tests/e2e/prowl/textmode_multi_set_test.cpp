@@ -345,13 +345,14 @@ class MultiSetTest : public TextmodeTest {
            "\n\n[HardwareIds.scsi.aic78u2]\n"
            "id = \"PCI\\VEN_9005&DEV_001F&SUBSYS_00000000\", \"aic78u2\"\n" +
            aicIds + "\n" +
-           // The HAL's OEMSETUP.INF found no .sys file beside it, but every
-           // disk of a written file is the root, so the next read of the
-           // combined file named it after the first .sys of the set.
+           // The HAL's OEMSETUP.INF found no .sys file beside it and was
+           // copied under its own name. Every disk of a written file is the
+           // root, but the combined file is read back as written, so the
+           // name does not become that of the first .sys of the set.
            OemBlock("\"MP Board Uniprocessor HAL\"") +
-           "[Files.computer.halmp_up]\nhal = d1, halmpu.dll\ninf = d1, fraid.inf\n\n" +
+           "[Files.computer.halmp_up]\nhal = d1, halmpu.dll\ninf = d1, OEMSETUP.INF\n\n" +
            OemBlock("\"MP Board Multiprocessor HAL\"") +
-           "[Files.computer.halmp_mp]\nhal = d1, halmpm.dll\ninf = d1, fraid.inf\n\n";
+           "[Files.computer.halmp_mp]\nhal = d1, halmpm.dll\ninf = d1, OEMSETUP.INF\n\n";
   }
   static std::string DisksAfterRaid(int raidDisks) {
     auto d = [&](int n) { return "d" + std::to_string(n + raidDisks); };

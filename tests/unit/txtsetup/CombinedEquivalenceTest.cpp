@@ -5,7 +5,9 @@
 // through both: the plain sequence of file writes and reads, and
 // CombinedTxtSetup, by its path or by its name in the directory held open.
 // Every file written, every message printed (at the level that dumps each
-// model) and every query answer must be the same.
+// model) and every query answer must be the same. Both read the combined
+// file and merge each driver's written file as the build does: read back,
+// so that every file keeps the name its driver's read gave it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using txtsetup_test::PathIn;
 using txtsetup_test::Put;
+
+constexpr CTxtSetup::Reading kReadBack = CTxtSetup::Reading::kReadBack;
 
 class Random {
  public:
@@ -140,6 +144,37 @@ std::string PlainDriverText(Random& r, int driver) {
   return t;
 }
 
+// A driver of keys and file names of its own (driver n: S<n> or H<n>,
+// s<n>.sys or h<n>.dll) with an OEMSETUP.INF. Most often the inf lies in a
+// directory with no .sys file, so its model keeps the name; in the written
+// files every disk is the root, where it meets the .sys files of its own
+// and of other drivers. Now and then the inf lies beside its .sys and is
+// named after it when the driver is read; now and then a HAL holds it.
+std::string InfDriverText(Random& r, int driver) {
+  const std::string n = std::to_string(driver);
+  const std::string inf = r.Below(2) ? "oemsetup.inf" : "OEMSETUP.INF";
+  const std::string id = "[HardwareIds.scsi.S" + n + "]\nid = \"PCI\\VEN_4321&DEV_" +
+                         std::to_string(driver * 10 + 3) + "\", \"s" + n + "\"\n";
+  switch (r.Below(6)) {
+    case 0:
+      return "[Disks]\nd1 = \"Hal " + n + "\", \\h" + n + ".dll, \\\n"
+             "d2 = \"Hal inf " + n + "\", \\, \\\n[computer]\nH" + n +
+             " = \"Machine " + n + "\"\n[Files.computer.H" + n + "]\nhal = d1, h" +
+             n + ".dll\ninf = d2, " + inf + "\n";
+    case 1:
+      return "[Disks]\nd1 = \"Disk " + n + "\", \\t" + n + ", \\W2K\n[scsi]\nS" +
+             n + " = \"Adapter " + n + "\"\n[Files.scsi.S" + n + "]\ndriver = d1, s" +
+             n + ".sys, s" + n + "\ninf = d1, " + inf + "\n" + id;
+    default:
+      return "[Disks]\nd1 = \"Disk " + n + "\", \\t" + n + ", \\W2K\n"
+             "d2 = \"Inf " + n + "\", \\t" + n + ", \\W2K\\inf\n[scsi]\nS" + n +
+             " = \"Adapter " + n + "\"\n[Files.scsi.S" + n + "]\n" +
+             (r.Below(2) ? "inf = d2, " + inf + "\ndriver = d1, s" + n + ".sys, s" + n
+                         : "driver = d1, s" + n + ".sys, s" + n + "\ninf = d2, " + inf) +
+             "\n" + id;
+  }
+}
+
 // What a build does with one driver's model and the combined file.
 struct Step {
   std::vector<bool> defined;  // IsPciIdDefined per hardware id line
@@ -165,6 +200,7 @@ void Record(const CTxtSetup& merged, const CString& descriptions, Step& step) {
 // inDirectory); returns the combined file after every driver, the messages
 // and the query answers, all in one text.
 int appended = 0;  // commits of all kept builds that added to the text
+std::string lastSet;  // the combined file the last build left
 
 std::string Build(const std::vector<std::string>& drivers, bool literal,
                   int level, bool inDirectory = false) {
@@ -185,7 +221,7 @@ std::string Build(const std::vector<std::string>& drivers, bool literal,
     if (literal ? CMyFileIO::FileExists(combinedPath) : combined.Exists()) {
       step.checked = true;
       if (literal) {
-        CTxtSetup existing(combinedPath, "1.07", level);
+        CTxtSetup existing(combinedPath, "1.07", level, kReadBack);
         Query(model, existing, step);
       } else {
         Query(model, combined.Fresh(), step);
@@ -195,13 +231,13 @@ std::string Build(const std::vector<std::string>& drivers, bool literal,
     model.GetDescriptions(descriptions);
     if (literal) {
       EXPECT_TRUE(model.Write(temporaryPath));
-      CTxtSetup merged(combinedPath, "1.07", level);
-      merged.Merge(temporaryPath);
+      CTxtSetup merged(combinedPath, "1.07", level, kReadBack);
+      merged.Merge(temporaryPath, kReadBack);
       EXPECT_TRUE(merged.Write());
       Record(merged, descriptions, step);
     } else {
       CTxtSetup& merged = combined.Fresh();
-      merged.MergeText(model.FormatText());
+      merged.MergeText(model.FormatText(), kReadBack);
       EXPECT_TRUE(combined.Commit());
       Record(merged, descriptions, step);
     }
@@ -212,6 +248,7 @@ std::string Build(const std::vector<std::string>& drivers, bool literal,
     log += "\n" + ReadFile(dir / "TxtSetup.oem");
   }
   appended += combined.AppendedCommits();
+  lastSet = ReadFile(dir / "TxtSetup.oem");
   return log + testing::internal::GetCapturedStdout();
 }
 
@@ -360,6 +397,47 @@ TEST(CombinedEquivalenceTest, AKeyListedTwiceGivesTheSameResultsAndTheSetStillAd
   EXPECT_EQ(appended, 4);
 }
 
+// Sets of drivers whose OEMSETUP.INF files meet the .sys files of other
+// drivers on the root directory of the written files. The combined file
+// names each file as its driver's model did (the name it was copied
+// under), the plain sequence and the kept model agree, and the kept model
+// still adds to its text for them.
+TEST(CombinedEquivalenceTest, InfsBesideOtherDriversSysFilesKeepTheirNames) {
+  appended = 0;
+  int commits = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    Random r(seed + 11000);
+    std::vector<std::string> drivers;
+    for (int n = 2 + r.Below(8); n > 0; --n)
+      drivers.push_back(InfDriverText(r, int(drivers.size())));
+    commits += int(drivers.size());
+    const int level = seed % 10 == 0 ? 8 : 3;
+    const std::string literal = Build(drivers, true, level);
+    const std::string set = lastSet;
+    const std::string kept = Build(drivers, false, level);
+    ASSERT_EQ(kept, literal) << "seed " << seed;
+
+    // The names each driver's model gives the files of its one component.
+    TempDir dir;
+    std::vector<std::vector<std::string>> names;
+    for (const std::string& text : drivers) {
+      CTxtSetup model(Put(dir, "driver.oem", text), "", 0);
+      names.emplace_back();
+      for (const auto& f : model.Files.Records()) names.back().push_back(f.FileName.Str());
+    }
+    CTxtSetup written(Put(dir, "TxtSetup.oem", set), "", 0,
+                      CTxtSetup::Reading::kAsWritten);
+    ASSERT_FALSE(written.Files.Records().empty()) << "seed " << seed;
+    for (const auto& f : written.Files.Records()) {
+      const std::vector<std::string>& own = names[size_t(std::stoi(f.Key.Str().substr(1)))];
+      EXPECT_NE(std::find(own.begin(), own.end(), f.FileName.Str()), own.end())
+          << "seed " << seed << ": " << f.Key.Str() << " names " << f.FileName.Str();
+    }
+  }
+  // Only the first commit of a build and those after a HAL write it whole.
+  EXPECT_GT(appended, commits / 3);
+}
+
 // A set whose drivers were all read before this build: an old combined file
 // is read once and then kept like one the build wrote.
 TEST(CombinedEquivalenceTest, AnOldCombinedFileIsReadAndThenKept) {
@@ -373,13 +451,13 @@ TEST(CombinedEquivalenceTest, AnOldCombinedFileIsReadAndThenKept) {
     ASSERT_TRUE(held);
     if (inDirectory) combined.ReachThrough(*held, "TXTSETUP.OEM");
     ASSERT_TRUE(combined.Exists());
-    CTxtSetup expected(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    CTxtSetup expected(PathIn(dir, "TxtSetup.oem"), "1.07", 3, kReadBack);
     CTxtSetup& fresh = combined.Fresh();
     EXPECT_FALSE(fresh.ReadError);
     EXPECT_EQ(fresh.FormatText(), expected.FormatText()) << inDirectory;
     // Once written, the model given next is the file read back.
     ASSERT_TRUE(combined.Commit());
-    CTxtSetup reread(PathIn(dir, "TxtSetup.oem"), "1.07", 3);
+    CTxtSetup reread(PathIn(dir, "TxtSetup.oem"), "1.07", 3, kReadBack);
     EXPECT_EQ(combined.Fresh().FormatText(), reread.FormatText());
   }
 }

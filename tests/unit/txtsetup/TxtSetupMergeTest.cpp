@@ -172,3 +172,32 @@ TEST(TxtSetupDump, ListingAtLevel8) {
             "Txtsetup.oem information before merge.\n\n\n"
             "Txtsetup.oem information after merge.\n" + listing);
 }
+
+// Merged as read back (a driver's file written by the build), the added
+// records take the next disk tags and numbered keys as in any merge, but
+// an OEMSETUP.INF keeps its name beside the .sys of its own disk and of
+// the model's disks alike.
+TEST(TxtSetupMerge, ReadBackMergeNumbersButRenamesNothing) {
+  TempDir dir;
+  const CString added = Put(dir, "added.oem", kAdded);
+  CTxtSetup m(Put(dir, "base.oem", kBase), "", 3);
+  m.Merge(added, CTxtSetup::Reading::kReadBack);
+  EXPECT_EQ(Rows(m.Disks),
+            (Strings{"d1|\"Base 1\"|\\abc.sys|\\b1", "d2|\"Base 2\"|\\abc2.sys|\\b2",
+                     "d3|\"Base 3\"|\\more.sys|\\b3", "d4|\"New 1\"|\\new.sys|\\n1",
+                     "d5|\"New 2\"|\\other.sys|\\n2"}));
+  const Strings files{"abc|driver|d1|abc.sys|abc|", "abc2|driver|d2|abc2.sys|abc|",
+                      "abc2|driver|d3|more.sys||", "abc3|driver|d4|new.sys|newsvc|",
+                      "abc3|inf|d5|OEMSETUP.INF||", "abc3|driver|d5|other.sys||",
+                      "ABC2|driver|d5|case.sys||"};
+  EXPECT_EQ(Rows(m.Files), files);
+
+  // The text of the file merges the same way.
+  CTxtSetup t(Put(dir, "base2.oem", kBase), "", 3);
+  t.MergeText(kAdded, CTxtSetup::Reading::kReadBack);
+  EXPECT_EQ(Rows(t.Files), files);
+  // Merged normalised, the inf takes the name of other.sys of its disk.
+  CTxtSetup n(Put(dir, "base3.oem", kBase), "", 3);
+  n.MergeText(kAdded);
+  EXPECT_EQ(Rows(n.Files)[4], "abc3|inf|d5|other.inf||OEMSETUP.INF");
+}

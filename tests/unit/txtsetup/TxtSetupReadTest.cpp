@@ -290,3 +290,43 @@ TEST(TxtSetupRead, AsWrittenTakesTheRecordsAsTheFileHoldsThem) {
   EXPECT_EQ(Rows(normalised.Files), (Strings{"A|driver|d1|RAID.sys|raid|",
                                              "A|inf|d2|RAID.inf||oemsetup.inf"}));
 }
+
+// Read back, a file the build wrote is renumbered and listed as any read,
+// but every file keeps the name it has: an OEMSETUP.INF beside a .sys file
+// of the same directory (in a written file, of any disk) stays OEMSETUP.INF.
+// The file on disk and the same text read from memory give one model.
+TEST(TxtSetupRead, ReadBackRenumbersAndListsButRenamesNothing) {
+  const std::string text =
+      "[Disks]\nd2 = b, \\b.sys, \\\nd1 = a, \\a.sys, \\\nd3 = c, x, \\\n"
+      "[scsi]\nA = \"Alpha\"\n"
+      "[Files.scsi.A]\ndriver = d2, RAID.sys, raid\n"
+      "inf = d1, oemsetup.inf\ninf = d1, OEMSETUP.INF\n";
+  TempDir dir;
+  ::testing::internal::CaptureStdout();
+  CTxtSetup m(Put(dir, "t.oem", text), "", 8, CTxtSetup::Reading::kReadBack);
+  const std::string listing = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string::npos, listing.find("Txtsetup.oem information.\n"));
+  EXPECT_NE(std::string::npos,
+            listing.find("sFile[1].A = 'inf = d2, oemsetup.inf'"));
+  EXPECT_FALSE(m.ReadError);
+  // d2 comes first and becomes d1, the old d1 becomes d2 (no driver file:
+  // a lone backslash), d3 is used by no file and is dropped.
+  EXPECT_EQ(Rows(m.Disks), (Strings{"d1|b|\\RAID.sys|\\", "d2|a|\\|\\"}));
+  const Strings files{"A|driver|d1|RAID.sys|raid|", "A|inf|d2|oemsetup.inf||",
+                      "A|inf|d2|OEMSETUP.INF||"};
+  EXPECT_EQ(Rows(m.Files), files);
+
+  CTxtSetup fromText(CString(), "", 0);
+  fromText.VerboseLevel = 8;
+  ::testing::internal::CaptureStdout();
+  fromText.ReadText(text, CTxtSetup::Reading::kReadBack);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(Rows(fromText.Disks), Rows(m.Disks));
+  EXPECT_EQ(Rows(fromText.Files), files);
+
+  // Normalised, the same text names both infs after RAID.sys.
+  fromText.ReadText(text);
+  EXPECT_EQ(Rows(fromText.Files),
+            (Strings{"A|driver|d1|RAID.sys|raid|", "A|inf|d2|RAID.inf||oemsetup.inf",
+                     "A|inf|d2|RAID.inf||OEMSETUP.INF"}));
+}
