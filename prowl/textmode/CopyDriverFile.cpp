@@ -149,8 +149,10 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
   bool copied = to.CopyFrom(in, targetMissing);
 
   // A failed copy leaves any older target untouched; it is an error even
-  // then, since the set would otherwise hold the wrong file.
-  if (!copied || !to.Exists()) {
+  // then, since the set would otherwise hold the wrong file. The copy's own
+  // result says whether the target was committed: its last step puts the
+  // written file in place under the name, so it is not looked up again.
+  if (!copied) {
     Message("Error   Unable to copy file: " + source + "\n", 1);
     buildResult_ = 2;
   }
