@@ -268,6 +268,18 @@ bool CMyFileIO::CopyFileData(CMyFileIO& source, CMyFileIO& target,
   return target.Close();
 }
 
+bool CMyFileIO::WriteFileData(std::string_view data, CMyFileIO& target,
+                              bool targetNew) {
+  if (target.fileName_.IsEmpty() ||
+      !(targetNew ? target.OpenNew("wb+") : target.Open("wb+")))
+    return false;
+  if (!target.WriteText(data)) {
+    target.Abandon();
+    return false;
+  }
+  return target.Close();
+}
+
 namespace {
 
 // The search for the file version in the bytes of a file, fed in pieces
@@ -353,6 +365,15 @@ bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
   if (path.IsEmpty()) return false;
   std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
   return f && ReadVersion(*f, version);
+}
+
+bool CMyFileIO::GetFileVersionOfBytes(std::string_view data,
+                                      CString& version) {
+  VersionSearch search;
+  const bool found = search.Feed(data);
+  if (!search.Value().empty())
+    version += CString(std::string_view(search.Value()));
+  return found;
 }
 
 bool CMyFileIO::GetFileVersion(platform::Directory& dir, const CString& name,

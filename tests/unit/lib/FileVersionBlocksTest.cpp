@@ -1,6 +1,7 @@
-// CMyFileIO::GetFileVersion reads a file in blocks; its answer must be the
-// one of the byte-by-byte reading the rule describes, wherever a key, its
-// zero bytes and its value fall against the block boundaries. The reference
+// CMyFileIO::GetFileVersion reads a file in blocks, GetFileVersionOfBytes
+// searches bytes held in memory; each answer must be the one of the
+// byte-by-byte reading the rule describes, wherever a key, its zero bytes
+// and its value fall against the block boundaries. The reference
 // below is that reading, written from the rule's words.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,13 @@ TEST(FileVersionBlocksTest, SameAnswerAsTheByteByByteReading) {
     EXPECT_EQ(CMyFileIO::GetFileVersion(path, version), expected.found)
         << "round " << round;
     EXPECT_EQ(version.Str(), "pre" + expected.version) << "round " << round;
+    // The same search over bytes read already (the copy of a driver file
+    // reads its source once for both).
+    CString inMemory("pre");
+    EXPECT_EQ(CMyFileIO::GetFileVersionOfBytes(bytes, inMemory),
+              expected.found)
+        << "round " << round;
+    EXPECT_EQ(inMemory.Str(), "pre" + expected.version) << "round " << round;
   }
   // The inputs reach both answers.
   EXPECT_GT(found, 10);
