@@ -341,8 +341,8 @@ def bench_textmode(build, scratch, runs):
         oem = os.path.join(scratch, "tm%d" % count, "$OEM$")
         drivers = os.path.join(oem, "Drivers")
         copied = make_textmode_tree(drivers, count)
-        # The baseline copies exactly the files the build copies, from a
-        # tree of their own.
+        # The baseline copies the driver files of both variants (the build
+        # copies the one variant it chooses), from a tree of their own.
         plain = os.path.join(scratch, "tm%d" % count, "plain")
         for f in copied:
             rel = os.path.relpath(f, drivers)
