@@ -9,14 +9,15 @@ program run and the baseline that does comparable work on the same files:
   combine of 5,000 DrvInfo.ini files (/O:)     vs  a configparser script
                                                    (run by /usr/bin/python3)
   combine of 5,000 drivers without DrvInfo.ini vs  the combine with them
-  textmode build, 300 drivers x 2 variants     vs  cp -r of the copied files
+  textmode build, 150 to 1,200 drivers         vs  cp -r of the copied files
+    x 2 variants, over its old set and without  (and rm -rf + cp -r)
   textmode build, a driver listing its key     vs  the 30 drivers alone
     twice and 30 drivers after it
   Quillet32 set and get on a 50 MB INI file    vs  cp of the file
 
 and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
-textmode build of 600 drivers against 300 (and, with --big, Quillet32 on a
-1 GB file against 50 MB). Every figure is the median of --runs pairs; the
+textmode build at each doubling from 150 to 1,200 drivers (and, with --big,
+Quillet32 on a 1 GB file against 50 MB). Every figure is the median of --runs pairs; the
 ratios are medians of the per-pair ratios, so a busy moment of a shared
 machine spoils one pair rather than one side. The combine rows also give
 the system calls per driver that strace -c counts, where strace is.
@@ -289,6 +290,39 @@ def bench_scan(build, scratch, runs):
     return (wall, cpu)
 
 
+def syscall_count(argv, before=None):
+    """The system calls of one run of argv (and its children), counted by
+    strace -c -f; None where strace is missing or fails."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    if before:
+        before()
+    fd, out = tempfile.mkstemp(suffix=".strace")
+    os.close(fd)
+    try:
+        code = subprocess.call([strace, "-c", "-f", "-o", out] + argv,
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        if code != 0:
+            return None
+        with open(out) as f:
+            for line in f:
+                fields = line.split()
+                # The closing line: "100.00 seconds usecs/call calls
+                # [errors] total".
+                if fields and fields[-1] == "total":
+                    return int(fields[3])
+    except (OSError, ValueError, IndexError):
+        return None
+    finally:
+        os.unlink(out)
+    return None
+
+
+TEXTMODE_SIZES = (150, 300, 600, 1200)
+
+
 # The system's own Python runs the script: a version manager's shim in
 # front of it would add its own start to every run of the baseline.
 SYSTEM_PYTHON = ("/usr/bin/python3" if os.path.exists("/usr/bin/python3")
@@ -296,21 +330,10 @@ SYSTEM_PYTHON = ("/usr/bin/python3" if os.path.exists("/usr/bin/python3")
 
 
 def syscalls(argv, drivers):
-    """The system calls argv makes per driver, counted by strace -c (its
-    children's too); None where there is no strace or it fails."""
-    strace = shutil.which("strace")
-    if strace is None:
-        return None
-    with tempfile.NamedTemporaryFile(mode="r") as out:
-        p = subprocess.run([strace, "-c", "-f", "-o", out.name] + argv,
-                           stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        lines = out.read().splitlines()
-    for line in lines:
-        fields = line.split()
-        if p.returncode == 0 and fields and fields[-1] == "total":
-            return int(fields[3]) / drivers
-    return None
+    """The system calls argv makes per driver (see syscall_count); None
+    where there is no strace or it fails."""
+    calls = syscall_count(argv)
+    return None if calls is None else calls / drivers
 
 
 def calls_text(program, baseline):
@@ -352,14 +375,19 @@ def bench_combine(build, scratch, runs, root, drivers=5000):
 
 
 def bench_textmode(build, scratch, runs):
+    """The build over its old set (removed by the build, as a user's second
+    run does) beside cp -r of the files it copies, in both cases without
+    and with the removal of the copy made before: per size, the medians of
+    paired runs (wall and CPU ratios) and the system calls per driver."""
     prowl = os.path.join(build, "Prowl32")
+    med = statistics.median
     times = {}
-    for count in (300, 600):
+    for count in TEXTMODE_SIZES:
         oem = os.path.join(scratch, "tm%d" % count, "$OEM$")
         drivers = os.path.join(oem, "Drivers")
         copied = make_textmode_tree(drivers, count)
-        # The baseline copies exactly the files the build copies, from a
-        # tree of their own.
+        # The baseline copies the driver files of both variants (the build
+        # copies the one variant it chooses), from a tree of their own.
         plain = os.path.join(scratch, "tm%d" % count, "plain")
         for f in copied:
             rel = os.path.relpath(f, drivers)
@@ -367,25 +395,72 @@ def bench_textmode(build, scratch, runs):
                         exist_ok=True)
             shutil.copyfile(f, os.path.join(plain, rel))
         target = os.path.join(scratch, "tm%d" % count, "copy")
+        argv = [prowl, drivers, "/T", "/W:0", "/V:0"]
+        textmode = os.path.join(oem, "textmode")
+        old_set = lambda: shutil.rmtree(textmode, ignore_errors=True)
 
         def cp():
             shutil.rmtree(target, ignore_errors=True)
             return shell("cp -r '%s' '%s'" % (plain, target))
 
-        build_run = lambda: run([prowl, drivers, "/T", "/W:0", "/V:0"])
-        # Each build starts without an old set, as the copy starts without
-        # an old target: removing one is not part of either figure.
-        old_set = lambda: shutil.rmtree(os.path.join(oem, "textmode"),
-                                        ignore_errors=True)
-        p, b, r, _ = pairs(runs, build_run, cp, old_set)
-        got = len(os.listdir(os.path.join(oem, "textmode"))) - 2
+        # rm -rf of the copy before, as the build removes its old set.
+        rm_cp = lambda: shell("rm -rf '%s' && cp -r '%s' '%s'" %
+                              (target, plain, target))
+        build_run = lambda: run(argv)
+        # The first build, untimed, leaves the old set the timed ones
+        # remove.
+        run(argv)
+        os.sync()
+        fresh, fresh_cpu, over, over_cpu, cps, cp_cpus, rms, rm_cpus = (
+            [], [], [], [], [], [], [], [])
+        for _ in range(runs):
+            b, _ = cp()
+            cps.append(b)
+            cp_cpus.append(run.cpu)
+            p, _ = build_run()
+            over.append(p)
+            over_cpu.append(run.cpu)
+            b, _ = rm_cp()
+            rms.append(b)
+            rm_cpus.append(run.cpu)
+            old_set()
+            p, _ = build_run()
+            fresh.append(p)
+            fresh_cpu.append(run.cpu)
+        got = len(os.listdir(textmode)) - 2
         print("  textmode %d drivers: %d files copied by the build, %d by cp"
               % (count, got, len(copied)))
-        times[count] = (p, CPU_RATIO[1])
-        row("textmode %d drivers" % count, p, b, "cp -r", "%.2fx cp -r" % r,
-            "<= 3x cp -r" if count == 300 else "")
+        calls = syscall_count(argv)
+        per_driver = "" if calls is None else "%.0f calls/driver" % (
+            calls / count)
+        if calls is None:
+            print("  (strace missing or failed: no system-call count)")
+        else:
+            print("  textmode %d drivers over the old set: %d system calls, "
+                  "%.1f per driver (strace -c -f)" % (count, calls,
+                                                      calls / count))
+        ratio = lambda a, b: med(x / max(y, 1e-6) for x, y in zip(a, b))
+        times[count] = (med(over), med(over_cpu))
+        CPU_RATIO[0] = ratio(fresh_cpu, cp_cpus)
+        row("textmode %d drivers, no old set" % count, med(fresh), med(cps),
+            "cp -r", "%.2fx cp -r" % ratio(fresh, cps), "")
+        CPU_RATIO[0] = ratio(over_cpu, cp_cpus)
+        row("textmode %d over old set" % count, med(over), med(cps), "cp -r",
+            "%.2fx cp -r" % ratio(over, cps),
+            "<= 1.8x cp -r" if count == 300 else "")
+        CPU_RATIO[0] = ratio(over_cpu, rm_cpus)
+        row("textmode %d over old set" % count, med(over), med(rms),
+            "rm+cp -r", "%.2fx rm+cp" % ratio(over, rms), "")
+        if calls is not None:
+            ROWS.append(("textmode %d system calls" % count, "", "", per_driver,
+                         "", "<= 120 per driver" if count == 300 else ""))
         shutil.rmtree(os.path.join(scratch, "tm%d" % count))
-    return (times[600][0] / times[300][0], times[600][1] / times[300][1])
+    scaling = []
+    for small, big in zip(TEXTMODE_SIZES, TEXTMODE_SIZES[1:]):
+        scaling.append(("textmode %d / %d drivers" % (big, small),
+                        (times[big][0] / times[small][0],
+                         times[big][1] / times[small][1]), "<= 2.5"))
+    return scaling
 
 
 def own_peak(kb, argv):
@@ -589,8 +664,7 @@ def main():
             run([os.path.join(build, "Prowl32"), root, "/S", "/V:0"])
             bench_combine(build, scratch, args.runs, root)
         if args.only in (None, "textmode"):
-            d = bench_textmode(build, scratch, args.runs)
-            doubling.append(("textmode 600 / 300 drivers", d, "<= 2.5"))
+            doubling.extend(bench_textmode(build, scratch, args.runs))
         if args.only in (None, "textmode", "repeated"):
             bench_repeated_key(build, scratch, args.runs)
         if args.only in (None, "quillet"):

@@ -1,5 +1,6 @@
 #include "CMyFileIO.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -283,48 +284,94 @@ bool CMyFileIO::CopyFileData(CMyFileIO& source, CMyFileIO& target,
   return target.Close();
 }
 
+bool CMyFileIO::WriteFileData(std::string_view data, CMyFileIO& target,
+                              bool targetNew) {
+  if (target.fileName_.IsEmpty() ||
+      !(targetNew ? target.OpenNew("wb+") : target.Open("wb+")))
+    return false;
+  if (!target.WriteText(data)) {
+    target.Abandon();
+    return false;
+  }
+  return target.Close();
+}
+
 namespace {
 
-// GetFileVersion on a file opened for a byte read.
-bool ReadVersion(platform::File& f, CString& version) {
-  // The UTF-16LE text "FileVersio"; the final "n" is not part of the key.
-  static const char kPattern[] = "F\0i\0l\0e\0V\0e\0r\0s\0i\0o\0";
-  constexpr int kPatternLength = 20;
-  enum { kMatching, kSkipping, kReading } state = kMatching;
-  int match = 0;
-  int zeros = 0;
-  std::string value;
-  for (;;) {
-    int c = f.ReadChar();
-    if (c < 0) break;
-    if (state == kMatching) {
-      if (c == static_cast<unsigned char>(kPattern[match])) {
-        if (++match == kPatternLength) {
-          state = kSkipping;
-          zeros = 0;
+// The search for the file version in the bytes of a file, fed in pieces
+// of any size: the UTF-16LE key "FileVersio" (the final "n" is not part of
+// it), then up to three zero bytes in a row, then the value up to the next
+// three zero bytes in a row, its zero bytes dropped. A byte that breaks the
+// key starts the match over after it.
+class VersionSearch {
+ public:
+  // Looks at the next bytes; true once the value is complete (the rest of
+  // the file is not needed then).
+  bool Feed(std::string_view bytes) {
+    static const char kPattern[] = "F\0i\0l\0e\0V\0e\0r\0s\0i\0o\0";
+    constexpr int kPatternLength = 20;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p != end) {
+      const unsigned char c = static_cast<unsigned char>(*p++);
+      if (state_ == kMatching) {
+        if (match_ == 0) {
+          // Most bytes start no match: skip to the next "F" at once.
+          const void* f = std::memchr(p - 1, 'F', size_t(end - (p - 1)));
+          if (f == nullptr) return false;
+          p = static_cast<const char*>(f) + 1;
+          match_ = 1;
+        } else if (c == static_cast<unsigned char>(kPattern[match_])) {
+          if (++match_ == kPatternLength) {
+            state_ = kSkipping;
+            zeros_ = 0;
+          }
+        } else {
+          match_ = 0;
         }
-      } else {
-        match = 0;
+      } else if (state_ == kSkipping) {
+        zeros_ = c == 0 ? zeros_ + 1 : 0;
+        if (zeros_ == 3) {
+          state_ = kReading;
+          zeros_ = 0;
+        }
+      } else if (c != 0) {
+        value_ += static_cast<char>(c);
+        zeros_ = 0;
+      } else if (++zeros_ == 3) {
+        return true;
       }
-    } else if (state == kSkipping) {
-      zeros = c == 0 ? zeros + 1 : 0;
-      if (zeros == 3) {
-        state = kReading;
-        zeros = 0;
-      }
-    } else if (c != 0) {
-      value += static_cast<char>(c);
-      zeros = 0;
-    } else if (++zeros == 3) {
+    }
+    return false;
+  }
+  const std::string& Value() const { return value_; }
+
+ private:
+  enum { kMatching, kSkipping, kReading } state_ = kMatching;
+  int match_ = 0;
+  int zeros_ = 0;
+  std::string value_;
+};
+
+// GetFileVersion on a file opened for a byte read, read in blocks.
+bool ReadVersion(platform::File& f, CString& version) {
+  VersionSearch search;
+  std::string block;
+  for (;;) {
+    block.clear();
+    // The end of the file and a read error both end the search.
+    if (!f.ReadMore(block)) break;
+    if (search.Feed(block)) {
       f.Close();
-      version += CString(std::string_view(value));
+      version += CString(std::string_view(search.Value()));
       return true;
     }
   }
   f.Close();
   // Characters read before the end still belong to version, as when they
   // are appended one by one.
-  if (!value.empty()) version += CString(std::string_view(value));
+  if (!search.Value().empty())
+    version += CString(std::string_view(search.Value()));
   return false;
 }
 
@@ -334,6 +381,15 @@ bool CMyFileIO::GetFileVersion(const CString& path, CString& version) {
   if (path.IsEmpty()) return false;
   std::unique_ptr<platform::File> f = platform::File::Open(path.Str(), "rb");
   return f && ReadVersion(*f, version);
+}
+
+bool CMyFileIO::GetFileVersionOfBytes(std::string_view data,
+                                      CString& version) {
+  VersionSearch search;
+  const bool found = search.Feed(data);
+  if (!search.Value().empty())
+    version += CString(std::string_view(search.Value()));
+  return found;
 }
 
 bool CMyFileIO::GetFileVersion(platform::Directory& dir, const CString& name,

@@ -40,6 +40,7 @@ class CMyFileIO {
   // letter case (a listing showed it): no lookup of the name first.
   bool OpenNew(const CString& mode);
   bool Close();                    // false if not open or the close failed
+  bool IsOpen() const { return open_; }
   // Closes without committing a write: the target stays as it was.
   void Abandon();
   bool ReadLine(CString& line);    // up to and including the line feed
@@ -121,7 +122,14 @@ class CMyFileIO {
   // OpenNew).
   static bool CopyFileData(CMyFileIO& source, CMyFileIO& target,
                            bool targetNew);
+  // The same copy of bytes already read from the source (all of it, by
+  // ReadAll of a byte read) onto target.
+  static bool WriteFileData(std::string_view data, CMyFileIO& target,
+                            bool targetNew);
   static bool GetFileVersion(const CString& path, CString& version);
+  // GetFileVersion of a file whose bytes are data: the same answer, found
+  // in memory.
+  static bool GetFileVersionOfBytes(std::string_view data, CString& version);
   static bool GetFileVersion(platform::Directory& dir, const CString& name,
                              CString& version);
   static int CompareVersions(const CString& a, const CString& b);

@@ -1,6 +1,8 @@
 // CProwl::CopyDriverFile: copies one driver file into the textmode
 // directory unless an existing copy is at least as new.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "CMyFileIO.h"
 #include "CProwl.h"
@@ -45,6 +47,10 @@ class CopyTarget {
   bool CopyFrom(CMyFileIO& in, bool missing) {
     return CMyFileIO::CopyFileData(in, file_, missing);
   }
+  // The copy of the source's bytes, read already.
+  bool CopyFrom(std::string_view data) {
+    return CMyFileIO::WriteFileData(data, file_, false);
+  }
 
  private:
   const CString& path_;
@@ -79,10 +85,21 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
                             bool targetMissing) {
   const CString source = in.GetFileName();
   const CString& target = to.Path();
+  // A target that exists: the source, open already, is read once, for its
+  // version and then for the copy.
+  std::string data;
+  bool dataRead = false, readFailed = false;
   if (!targetMissing && to.Exists()) {
     Message("Warning  File already exists:  " + target, 3);
     CString sourceVersion, targetVersion;
-    CMyFileIO::GetFileVersion(source, sourceVersion);
+    if (in.IsOpen()) {
+      dataRead = true;
+      readFailed = !in.ReadAll(data);
+      in.Close();
+      CMyFileIO::GetFileVersionOfBytes(data, sourceVersion);
+    } else {
+      CMyFileIO::GetFileVersion(source, sourceVersion);
+    }
     to.Version(targetVersion);
 
     bool newer = false;
@@ -146,11 +163,14 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
 
   // Both paths are absolute: the copy needs no current directory. A target
   // known to be missing is created under its name as written.
-  bool copied = to.CopyFrom(in, targetMissing);
+  bool copied = !dataRead ? to.CopyFrom(in, targetMissing)
+                          : !readFailed && to.CopyFrom(data);
 
   // A failed copy leaves any older target untouched; it is an error even
-  // then, since the set would otherwise hold the wrong file.
-  if (!copied || !to.Exists()) {
+  // then, since the set would otherwise hold the wrong file. The copy's own
+  // result says whether the target was committed: its last step puts the
+  // written file in place under the name, so it is not looked up again.
+  if (!copied) {
     Message("Error   Unable to copy file: " + source + "\n", 1);
     buildResult_ = 2;
   }

@@ -1,6 +1,8 @@
 // CProwl::PrepareDriverFiles: cuts a driver's model down to the components
 // that suit the target Windows version and whose files are present, and
 // copies their files into the textmode directory.
+#include <map>
+#include <string>
 #include <vector>
 
 #include "CFieldSet.h"
@@ -84,6 +86,18 @@ class Preparation {
                   r.sourceFileName.IsEmpty() ? r.fileName : r.sourceFileName);
   }
 
+  // IsPresent, asked once per source in a preparation: a cycle after a
+  // removal looks at the same sources again, and nothing was copied or
+  // read between the two looks (a check pass that removes a component
+  // ends before the copy pass; the copy pass forgets the answers).
+  bool Present(const CString& source) {
+    auto found = present_.find(source.View());
+    if (found != present_.end()) return found->second;
+    const bool present = IsPresent(source);
+    present_.emplace(std::string(source.View()), present);
+    return present;
+  }
+
   // Removes the component of record k. A removal the model refuses ends
   // the preparation, since the next cycle would meet the same record.
   Pass RemoveComponent(int k) {
@@ -140,7 +154,7 @@ class Preparation {
           !IsPlainFileName(r.fileName) ||
           (!r.sourceFileName.IsEmpty() && !IsPlainFileName(r.sourceFileName)) ||
           HasParentComponent(r.directory);
-      if (unsafe || !IsPresent(source)) return RemoveMissing(k, source);
+      if (unsafe || !Present(source)) return RemoveMissing(k, source);
     }
     return Pass::kClean;
   }
@@ -149,6 +163,8 @@ class Preparation {
   // its component. The source opened to see that it is still there is the
   // one the copy reads; only one that does not open is looked at further.
   Pass Copy() {
+    // What the checks saw holds only up to the first copy.
+    present_.clear();
     for (int k = 0; k < int(records_.size()); ++k) {
       const FileRecord& r = records_[k];
       if (r.fileName.IsEmpty()) {
@@ -184,6 +200,8 @@ class Preparation {
   CFieldSet best_;
   // The sources copied so far, over all cycles.
   CFieldSet copied_;
+  // What IsPresent answered for each source looked at.
+  std::map<std::string, bool, std::less<>> present_;
 };
 
 }  // namespace
