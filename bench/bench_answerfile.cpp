@@ -73,14 +73,14 @@ int main() {
     const fs::path drivers = oem / "$1" / "Drivers";
     MakeTree(drivers, count);
 
-    CProwl prowl;
-    prowl.DriverPath = CString(std::string_view(WinPath(drivers)));
-    prowl.TextmodePath = CString(std::string_view(WinPath(oem / "textmode")));
-    prowl.AnswerFile =
-        CString(std::string_view(WinPath(root / std::to_string(count) /
-                                         "WINNT.SIF")));
-    prowl.ProgramName = "Bench";
-    prowl.VerboseLevel = 0;
+    ProwlOptions options;
+    options.driverPath = CString(std::string_view(WinPath(drivers)));
+    options.textmodePath = CString(std::string_view(WinPath(oem / "textmode")));
+    options.answerFile = CString(
+        std::string_view(WinPath(root / std::to_string(count) / "WINNT.SIF")));
+    options.programName = "Bench";
+    options.verbose = 0;
+    CProwl prowl(options);
     auto start = std::chrono::steady_clock::now();
     int result = prowl.BuildTextmodeDrivers();
     const double build = Seconds(start);

@@ -75,12 +75,13 @@ int main() {
     const fs::path drivers = oem / "Drivers";
     for (int i = 0; i < count; ++i) MakeDriver(drivers, i);
 
-    CProwl prowl;
-    prowl.DriverPath = CString(std::string_view(WinPath(drivers)));
-    prowl.TextmodePath = CString(std::string_view(WinPath(oem / "textmode")));
-    prowl.ProgramName = "Bench";
-    prowl.VerboseLevel = 0;
-    prowl.WindowsVersion = 0;  // both variants stay
+    ProwlOptions options;
+    options.driverPath = CString(std::string_view(WinPath(drivers)));
+    options.textmodePath = CString(std::string_view(WinPath(oem / "textmode")));
+    options.programName = "Bench";
+    options.verbose = 0;
+    options.windowsVersion = 0;  // both variants stay
+    CProwl prowl(options);
     auto start = std::chrono::steady_clock::now();
     int result = prowl.BuildTextmodeDrivers();
     const double build = Seconds(start);

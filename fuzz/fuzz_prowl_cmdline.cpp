@@ -18,23 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(result == 0 || result == 1 || result == 4);
   if (result != 0) return 0;
 
-  FUZZ_CHECK(prowl.WindowsVersion >= 0 && prowl.WindowsVersion <= 3);
-  // Textmode only and scan only together come only from a /T whose driver
-  // path names no $OEM$: the run falls back to a scan.
-  if (prowl.TextmodeOnly && prowl.ScanOnly)
-    FUZZ_CHECK(prowl.TextmodePath.IsEmpty() && !prowl.ScanSingle &&
-               !prowl.DriverPath.Upper().Contains("$OEM$"));
-  FUZZ_CHECK(!(prowl.CombineOnly && (prowl.TextmodeOnly || prowl.ScanOnly)));
-  FUZZ_CHECK(!prowl.ScanSingle || prowl.ScanOnly);
+  const ProwlOptions& o = prowl.Options();
+  FUZZ_CHECK(o.windowsVersion >= 0 && o.windowsVersion <= 3);
+  // A build whose driver path names no $OEM$ and that names no target
+  // falls back to a scan.
+  const bool builds =
+      o.mode == RunMode::kScanAndBuild || o.mode == RunMode::kTextmodeOnly;
+  FUZZ_CHECK(builds == !o.textmodePath.IsEmpty());
+  if (!builds) FUZZ_CHECK(o.answerFile.IsEmpty());
   // The driver path is absolute and shorter than the Windows limit.
-  FUZZ_CHECK(prowl.DriverPath.GetLength() > 0 && prowl.DriverPath.GetLength() < 260);
-  if (!prowl.ScanOnly && !prowl.CombineOnly)
-    FUZZ_CHECK(!prowl.TextmodePath.IsEmpty() || prowl.TextmodeOnly);
+  FUZZ_CHECK(o.driverPath.GetLength() > 0 && o.driverPath.GetLength() < 260);
   // A quote in the driver path is what is left of a mistyped quoted path.
-  FUZZ_CHECK(!prowl.DriverPath.Contains("\""));
+  FUZZ_CHECK(!o.driverPath.Contains("\""));
   // A combine names its file; an answer file keeps out of the directory the
   // build deletes.
-  FUZZ_CHECK(!prowl.CombineOnly || !prowl.OutputFile.IsEmpty());
-  FUZZ_CHECK(!prowl.AnswerFile.IsPathWithin(prowl.TextmodePath));
+  FUZZ_CHECK(o.mode != RunMode::kCombineOnly || !o.outputFile.IsEmpty());
+  FUZZ_CHECK(!o.answerFile.IsPathWithin(o.textmodePath));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "CProwl.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "CCLParams.h"
 #include "Platform.h"
@@ -17,57 +18,30 @@ constexpr const char* kTitle = "Device Driver Scan Tool";
 
 }  // namespace
 
-CProwl::CProwl() {
-  Version = "1.07";
-  static const char* const kWords[25] = {
-      "Driver Information", "Installation Mode", "Path",
-      "Parameters", "Automatically Reboots", "Reboot Required",
-      "Order Before", "PCIVenDevId", "Supported Systems",
-      "Unsupported Systems", "Supported Locales", "Unsupported Locales",
-      "Drivers", "Main", "Textmode",
-      "PnP", "Executable", "None",
-      "All", "Detect", "Manual",
-      "True", "False", ",",
-      " = "};
-  for (int i = 0; i < 25; ++i) KeyWords[i] = kWords[i];
-  WindowsVersionNames[0] = "Win2000Server";
-  WindowsVersionNames[1] = "Win2003Server";
-  WindowsVersionNames[2] = "Win2000Pro";
-  WindowsVersionNames[3] = "WinXP";
-}
-
-void CProwl::Message(const CString& text, int level) const {
-  if (VerboseLevel < level) return;
-  std::fputs(text, stdout);
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
-}
-
-void CProwl::ReportUnreadable(const CString& path) const {
-  Message("Error   Unable to read file: " + path + "\n", 1);
-}
-
 bool CProwl::LockRun(platform::RunLock& lock) const {
   // A single driver belongs to the tree around it, whose scan or build reads
   // and writes the same DrvInfo.ini.
-  CString tree = DriverPath;
-  if (ScanSingle && !DriverPath.GetParentPath().IsEmpty())
-    tree = DriverPath.GetParentPath();
+  const CString& driverPath = options_.driverPath;
+  CString tree = driverPath;
+  if (options_.mode == RunMode::kScanSingle &&
+      !driverPath.GetParentPath().IsEmpty())
+    tree = driverPath.GetParentPath();
   std::vector<std::string> paths{tree.Str()};
-  if (!CombineOnly && !TextmodePath.IsEmpty()) paths.push_back(TextmodePath.Str());
+  if (options_.Builds()) paths.push_back(options_.textmodePath.Str());
   std::string which;
   switch (lock.Take(paths, which)) {
     case platform::RunLock::Status::kTaken:
       return true;
     case platform::RunLock::Status::kBusy:
-      Message("\nError   The driver tree is in use by another run: " +
-                  CString(which) + "\n",
-              1);
+      console_.Message("\nError   The driver tree is in use by another run: " +
+                           CString(which) + "\n",
+                       1);
       return false;
     case platform::RunLock::Status::kFailed:
       break;
   }
-  Message("\nError   Unable to lock the driver tree: " + CString(which) + "\n", 1);
+  console_.Message(
+      "\nError   Unable to lock the driver tree: " + CString(which) + "\n", 1);
   return false;
 }
 
@@ -87,13 +61,14 @@ CString ShownName(const char* argv0) {
   return name;
 }
 
-// The index of the Windows version a "/W:" value names: a name of names
-// (two characters or more, ignoring case) or a digit 0..3; -1 for neither.
-int WindowsVersionIndex(const CString& value, const CString (&names)[4]) {
+// The index of the Windows version a "/W:" value names: a version name
+// (two characters or more, ignoring case; see WindowsVersionName) or a digit
+// 0..3; -1 for neither.
+int WindowsVersionIndex(const CString& value) {
   if (value.GetLength() > 1) {
     int index = -1;
     for (int i = 0; i < 4; ++i)
-      if (value.IsEqualNoCase(names[i])) index = i;
+      if (value.IsEqualNoCase(WindowsVersionName(i))) index = i;
     return index;
   }
   int n = value.ToInt();
@@ -137,12 +112,17 @@ bool OverwritesInput(const CString& output, const CString& driverPath,
   return name.IsEqualNoCase("DrvInfo.ini") || name.IsEqualNoCase("txtsetup.oem");
 }
 
-}  // namespace
+// The switches of a command line: what the parse reads before it decides
+// the mode and the paths.
+struct Switches {
+  bool scanOnly = false, scanSingle = false, textmodeOnly = false;
+  bool combineOnly = false, answer = false;
+};
 
-int CProwl::ParseParameters(int argc, const char* const* argv) {
-  ProgramName = ShownName(argc > 0 ? argv[0] : "");
-
-  CCLParams params;
+// Reads the switches of the command line into options and switches; 0, or
+// kUsageError for a command line that is not understood.
+int ReadSwitches(int argc, const char* const* argv, CCLParams& params,
+                 ProwlOptions& options, Switches& s) {
   params.AddParam("", CCLParams::kQuotedValue, true);
   params.AddParam("/S", CCLParams::kFlag, false);
   params.AddParam("/SS", CCLParams::kFlag, false);
@@ -154,167 +134,236 @@ int CProwl::ParseParameters(int argc, const char* const* argv) {
   params.AddParam("/W:", CCLParams::kWordsValue, false);
   params.AddParam("/V:", CCLParams::kWordsValue, false);
   params.AddParam("/?", CCLParams::kFlag, false);
-  if (params.Parse(argc, argv, false) != 0) return kUsageError;
-  if (params.IsFound("/?")) return kUsageError;
+  if (params.Parse(argc, argv, false) != 0) return exit_code::kUsageError;
+  if (params.IsFound("/?")) return exit_code::kUsageError;
 
-  params.GetValue("", DriverPath);
-  ScanOnly = params.IsFound("/S");
-  ScanSingle = params.IsFound("/SS");
-  TextmodeOnly = params.IsFound("/T") || params.IsFound("/T:");
-  params.GetValue("/T:", TextmodePath);
-  params.GetValue("/M:", MachineType);
-  CombineOnly = params.IsFound("/O:");
-  params.GetValue("/O:", OutputFile);
+  params.GetValue("", options.driverPath);
+  s.scanOnly = params.IsFound("/S");
+  s.scanSingle = params.IsFound("/SS");
+  s.textmodeOnly = params.IsFound("/T") || params.IsFound("/T:");
+  params.GetValue("/T:", options.textmodePath);
+  params.GetValue("/M:", options.machineType);
+  s.combineOnly = params.IsFound("/O:");
+  params.GetValue("/O:", options.outputFile);
 
   CString windows;
   params.GetValue("/W:", windows);
   if (!windows.IsEmpty()) {
-    const int index = WindowsVersionIndex(windows, WindowsVersionNames);
-    if (index < 0) return kUsageError;
-    WindowsVersion = index;
+    const int index = WindowsVersionIndex(windows);
+    if (index < 0) return exit_code::kUsageError;
+    options.windowsVersion = index;
   }
   CString verbose;
   params.GetValue("/V:", verbose);
-  if (!verbose.IsEmpty()) VerboseLevel = VerboseLevelOf(verbose);
+  if (!verbose.IsEmpty()) options.verbose = VerboseLevelOf(verbose);
 
-  if (ScanSingle) ScanOnly = true;
-  if (TextmodeOnly && ScanOnly) return kUsageError;
-  if (CombineOnly && (TextmodeOnly || ScanOnly)) return kUsageError;
+  if (s.scanSingle) s.scanOnly = true;
+  if (s.textmodeOnly && s.scanOnly) return exit_code::kUsageError;
+  if (s.combineOnly && (s.textmodeOnly || s.scanOnly))
+    return exit_code::kUsageError;
   // The answer file is filled in after a textmode build: it has no place in
   // a scan-only or combine run.
-  const bool answer = params.IsFound("/A:");
-  if (answer && (ScanOnly || CombineOnly)) return kUsageError;
+  s.answer = params.IsFound("/A:");
+  if (s.answer && (s.scanOnly || s.combineOnly)) return exit_code::kUsageError;
+  return 0;
+}
 
+// The mode that switches ask for.
+RunMode ModeOf(const Switches& s) {
+  if (s.scanSingle) return RunMode::kScanSingle;
+  if (s.scanOnly) return RunMode::kScanOnly;
+  if (s.textmodeOnly) return RunMode::kTextmodeOnly;
+  if (s.combineOnly) return RunMode::kCombineOnly;
+  return RunMode::kScanAndBuild;
+}
+
+// Makes the paths of options absolute and checks them; 0, kUsageError or
+// kPathNotFound.
+int ResolvePaths(const CCLParams& params, ProwlOptions& options,
+                 const Switches& s) {
   // A driver path typed as "C:\Drivers\" keeps its closing quote (the
   // backslash escapes it), and the words after it become part of the path.
   // No directory name holds a quote, so such a path is not found.
-  if (DriverPath.Contains("\"")) return kPathNotFound;
-  DriverPath = DriverPath.GetFullPath();
-  if (DriverPath.IsEmpty()) return kPathNotFound;
+  if (options.driverPath.Contains("\"")) return exit_code::kPathNotFound;
+  options.driverPath = options.driverPath.GetFullPath();
+  if (options.driverPath.IsEmpty()) return exit_code::kPathNotFound;
 
-  // A combine never builds, so it derives no textmode target.
-  if (!ScanOnly && !CombineOnly) {
-    if (TextmodePath.IsEmpty()) {
-      TextmodePath = DerivedTextmodePath(DriverPath);
-      if (TextmodePath.IsEmpty()) ScanOnly = true;
+  // A combine never builds, so it derives no textmode target; a build whose
+  // target cannot be derived is a scan only.
+  if (options.mode == RunMode::kScanAndBuild ||
+      options.mode == RunMode::kTextmodeOnly) {
+    if (options.textmodePath.IsEmpty()) {
+      options.textmodePath = DerivedTextmodePath(options.driverPath);
+      if (options.textmodePath.IsEmpty()) options.mode = RunMode::kScanOnly;
     } else {
-      TextmodePath = TextmodePath.GetFullPath();
-      if (TextmodePath.IsEmpty()) return kPathNotFound;
+      options.textmodePath = options.textmodePath.GetFullPath();
+      if (options.textmodePath.IsEmpty()) return exit_code::kPathNotFound;
     }
   }
-  if (answer) {
-    if (ScanOnly || TextmodePath.IsEmpty()) return kUsageError;
-    params.GetValue("/A:", AnswerFile);
-    AnswerFile = AnswerFile.GetFullPath();
-    if (AnswerFile.IsEmpty()) return kUsageError;
-    if (OverwritesInput(AnswerFile, DriverPath, TextmodePath))
-      return kUsageError;
+  if (s.answer) {
+    if (options.mode == RunMode::kScanOnly || options.textmodePath.IsEmpty())
+      return exit_code::kUsageError;
+    params.GetValue("/A:", options.answerFile);
+    options.answerFile = options.answerFile.GetFullPath();
+    if (options.answerFile.IsEmpty()) return exit_code::kUsageError;
+    if (OverwritesInput(options.answerFile, options.driverPath,
+                        options.textmodePath))
+      return exit_code::kUsageError;
   }
-  if (CombineOnly) {
-    if (OutputFile.IsEmpty()) return kUsageError;
+  if (options.mode == RunMode::kCombineOnly) {
+    if (options.outputFile.IsEmpty()) return exit_code::kUsageError;
     // The combined file is written where it was named, relative to the
     // current directory; the textmode directory it must keep out of is the
     // one a build of this tree would make.
-    if (OverwritesInput(OutputFile.GetFullPath(), DriverPath,
-                        DerivedTextmodePath(DriverPath)))
-      return kUsageError;
+    if (OverwritesInput(options.outputFile.GetFullPath(), options.driverPath,
+                        DerivedTextmodePath(options.driverPath)))
+      return exit_code::kUsageError;
   }
   return 0;
 }
 
+// The words of the banner and the usage text, shown at level 3 whatever
+// the command line asked for.
+void PrintUsage(const ProwlConsole& console, const CString& programName,
+                const CString& title, int result) {
+  static const char* const kOptions[8] = {
+      "\tdriverpath    \tFully qualified path to scan for the device drivers",
+      "\t/S            \tScan Only",
+      "\t/SS           \tScan Single",
+      "\t/T[:path]     \tTextmode device drivers only",
+      "\t/M:machinetype\tSpecifies the machine type to limit the building",
+      "\t              \t    of the Textmode device drivers",
+      "\t/W:n          \tWindows Version (0 = Windows 2000, 1 = Windows 2003)",
+      "\t/V:n          \tVerbose Level (0 = quiet mode, 3 = default, 5 = max)"};
+  console.Message("", 3);
+  console.Message(title, 3);
+  console.Message("", 3);
+  console.Message(kCopyright, 3);
+  console.Message("", 3);
+  console.Message(kTitle, 3);
+  console.Message("", 3);
+  console.Message("Usage... ", 3);
+  console.Message("\t" + programName + " driverpath [/S] [/W:n] [/V:n]", 3);
+  console.Message("\t" + programName + " driverpath [/SS] [/W:n] [/V:n]", 3);
+  console.Message("\t" + programName +
+                      " driverpath [/T[:path]] [/M:machinetype] [/W:n] [/V:n]",
+                  3);
+  console.Message("", 3);
+  console.Message("Where...", 3);
+  for (const char* line : kOptions) console.Message(line, 3);
+  if (result == exit_code::kPathNotFound)
+    console.Message("\nDirectory Path Not Found", 3);
+}
+
+// The banner and the settings of a run that goes ahead.
+void PrintSettings(const ProwlConsole& console, const ProwlOptions& options,
+                   const CString& title) {
+  console.Message("", 1);
+  console.Message(title, 1);
+  console.Message("", 1);
+  console.Message(kCopyright, 1);
+  console.Message("", 1);
+
+  console.Message("\nDriver Scan Path = " + options.driverPath, 3);
+  const char* mode = "Scan Drivers and Build Textmode";
+  switch (options.mode) {
+    case RunMode::kScanSingle:
+      mode = "Scan Single";
+      break;
+    case RunMode::kScanOnly:
+      mode = "Scan Only";
+      break;
+    case RunMode::kTextmodeOnly:
+      mode = "Textmode Only";
+      break;
+    case RunMode::kCombineOnly:
+      mode = "Combine DrvInfo.ini files Only";
+      break;
+    case RunMode::kScanAndBuild:
+      break;
+  }
+  console.Message(CString("Driver Scan Mode = ") + mode, 3);
+  if (options.mode != RunMode::kScanOnly &&
+      options.mode != RunMode::kScanSingle &&
+      options.mode != RunMode::kCombineOnly)
+    console.Message("Textmode Path = " + options.textmodePath, 3);
+  if (!options.machineType.IsEmpty())
+    console.Message("Machine Type = " + options.machineType, 3);
+  if (options.mode == RunMode::kCombineOnly)
+    console.Message("Output File = " + options.outputFile, 3);
+  console.Message(
+      "Windows Version = " + WindowsVersionName(options.windowsVersion), 3);
+}
+
+}  // namespace
+
+int CProwl::ParseParameters(int argc, const char* const* argv) {
+  ProwlOptions options;
+  options.programName = ShownName(argc > 0 ? argv[0] : "");
+  CCLParams params;
+  Switches switches;
+  int result = ReadSwitches(argc, argv, params, options, switches);
+  if (result == 0) {
+    options.mode = ModeOf(switches);
+    result = ResolvePaths(params, options, switches);
+  }
+  options_ = std::move(options);
+  console_ = ProwlConsole(result == 0 ? options_.verbose : 3);
+  return result;
+}
+
 int CProwl::Run(int argc, const char* const* argv) {
   int result = ParseParameters(argc, argv);
-  CString title = CString(kCompany) + ProgramName + " version " + "1.07";
+  const CString title =
+      CString(kCompany) + options_.programName + " version " + ProgramVersion();
   if (result != 0) {
-    VerboseLevel = 3;
-    static const char* const kOptions[8] = {
-        "\tdriverpath    \tFully qualified path to scan for the device drivers",
-        "\t/S            \tScan Only",
-        "\t/SS           \tScan Single",
-        "\t/T[:path]     \tTextmode device drivers only",
-        "\t/M:machinetype\tSpecifies the machine type to limit the building",
-        "\t              \t    of the Textmode device drivers",
-        "\t/W:n          \tWindows Version (0 = Windows 2000, 1 = Windows 2003)",
-        "\t/V:n          \tVerbose Level (0 = quiet mode, 3 = default, 5 = max)"};
-    Message("", 3);
-    Message(title, 3);
-    Message("", 3);
-    Message(kCopyright, 3);
-    Message("", 3);
-    Message(kTitle, 3);
-    Message("", 3);
-    Message("Usage... ", 3);
-    Message("\t" + ProgramName + " driverpath [/S] [/W:n] [/V:n]", 3);
-    Message("\t" + ProgramName + " driverpath [/SS] [/W:n] [/V:n]", 3);
-    Message("\t" + ProgramName +
-                " driverpath [/T[:path]] [/M:machinetype] [/W:n] [/V:n]",
-            3);
-    Message("", 3);
-    Message("Where...", 3);
-    for (const char* line : kOptions) Message(line, 3);
-    if (result == kPathNotFound) Message("\nDirectory Path Not Found", 3);
+    PrintUsage(console_, options_.programName, title, result);
   } else {
-    Message("", 1);
-    Message(title, 1);
-    Message("", 1);
-    Message(kCopyright, 1);
-    Message("", 1);
-
-    Message("\nDriver Scan Path = " + DriverPath, 3);
-    const char* mode = "Scan Drivers and Build Textmode";
-    if (ScanSingle)
-      mode = "Scan Single";
-    else if (ScanOnly)
-      mode = "Scan Only";
-    else if (TextmodeOnly)
-      mode = "Textmode Only";
-    else if (CombineOnly)
-      mode = "Combine DrvInfo.ini files Only";
-    Message(CString("Driver Scan Mode = ") + mode, 3);
-    if (!ScanOnly && !CombineOnly)
-      Message("Textmode Path = " + TextmodePath, 3);
-    if (!MachineType.IsEmpty()) Message("Machine Type = " + MachineType, 3);
-    if (CombineOnly) Message("Output File = " + OutputFile, 3);
-    Message("Windows Version = " + WindowsVersionNames[WindowsVersion], 3);
-
-    // The exit code is the first failure of the operations that ran, so a
-    // failed scan is not hidden by a textmode build that follows it.
-    auto take = [&result](int r) {
-      if (result == 0) result = r;
-    };
-    // A tree without drivers builds nothing, so that a mistyped driver
-    // path never wipes the textmode set that is there.
-    bool drivers = true;
-    // Nothing is read or written before the run holds its locks; a run that
-    // cannot take them does nothing at all.
-    platform::RunLock lock;
-    if (!LockRun(lock)) {
-      take(kTreeInUse);
-      drivers = false;
-    } else if (ScanSingle) {
-      take(ScanSingleDriver());
-    } else if (CombineOnly) {
-      take(CombineDriverInfo());
-    } else if (ScanOnly || !TextmodeOnly) {
-      const int scanned = ScanAllDrivers();
-      take(scanned);
-      drivers = scanned != kNoDrivers;
-    } else if (!platform::IsDirectory(DriverPath.Str())) {
-      Message("\nNo drivers found in " + DriverPath, 1);
-      take(kNoDrivers);
-      drivers = false;
-    }
-    if (!CombineOnly && !TextmodePath.IsEmpty() && drivers) {
-      take(BuildTextmodeDrivers());
-      if (!AnswerFile.IsEmpty() && !oldSetRemains_) take(UpdateAnswerFile());
-    }
+    PrintSettings(console_, options_, title);
+    result = RunJobs();
   }
-
-  if (VerboseLevel > 0) {
+  if (console_.Verbose() > 0) {
     std::fputs("\n", stdout);
-    std::fputs(ProgramName, stdout);
+    std::fputs(options_.programName, stdout);
     std::fputs(" complete.\n", stdout);
     std::fflush(stdout);
+  }
+  return result;
+}
+
+int CProwl::RunJobs() {
+  // The exit code is the first failure of the operations that ran, so a
+  // failed scan is not hidden by a textmode build that follows it.
+  int result = 0;
+  auto take = [&result](int r) {
+    if (result == 0) result = r;
+  };
+  // A tree without drivers builds nothing, so that a mistyped driver path
+  // never wipes the textmode set that is there.
+  bool drivers = true;
+  // Nothing is read or written before the run holds its locks; a run that
+  // cannot take them does nothing at all.
+  platform::RunLock lock;
+  if (!LockRun(lock)) {
+    take(exit_code::kTreeInUse);
+    drivers = false;
+  } else if (options_.mode == RunMode::kScanSingle) {
+    take(ScanSingleDriver());
+  } else if (options_.mode == RunMode::kCombineOnly) {
+    take(CombineDriverInfo());
+  } else if (options_.mode != RunMode::kTextmodeOnly) {
+    const int scanned = ScanAllDrivers();
+    take(scanned);
+    drivers = scanned != exit_code::kNoDrivers;
+  } else if (!platform::IsDirectory(options_.driverPath.Str())) {
+    console_.Message("\nNo drivers found in " + options_.driverPath, 1);
+    take(exit_code::kNoDrivers);
+    drivers = false;
+  }
+  if (options_.Builds() && drivers) {
+    take(BuildTextmodeDrivers());
+    if (!options_.answerFile.IsEmpty() && !oldSetRemains_)
+      take(UpdateAnswerFile());
   }
   return result;
 }

@@ -11,10 +11,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CString.h"
+#include "KeyWords.h"
 #include "Platform.h"
+#include "ProwlConsole.h"
+#include "ProwlOptions.h"
 
 class CDInfo;
 class CMyFileIO;
@@ -24,31 +28,23 @@ class TextmodeDirectory;
 
 class CProwl {
  public:
-  CProwl();
+  // A run with the given options (those of a command line, once it is
+  // parsed), printing at their verbose level.
+  explicit CProwl(ProwlOptions options = {})
+      : options_(std::move(options)), console_(options_.verbose) {}
 
   // The whole run; the result is the process exit code.
   int Run(int argc, const char* const* argv);
-  // 0 ready, 1 usage error, 4 the driver path cannot be made absolute.
+  // Makes the options of the command line; 0 ready, 1 usage error, 4 the
+  // driver path cannot be made absolute.
   int ParseParameters(int argc, const char* const* argv);
-  // Prints text and a line end on stdout when VerboseLevel >= level.
-  void Message(const CString& text, int level) const;
-  // The result of an operation that met a file it could not read to its
-  // end, and the message that tells of it (at level 1, with an empty line
-  // after it).
-  static constexpr int kUnreadableFile = 2;
-  // The results of a command line that is not understood, of a path that
-  // cannot be made absolute, and of a run over a driver root that holds no
-  // driver directory.
-  static constexpr int kUsageError = 1;
-  static constexpr int kPathNotFound = 4;
-  static constexpr int kNoDrivers = 5;
-  void ReportUnreadable(const CString& path) const;
+  const ProwlOptions& Options() const { return options_; }
+  const ProwlConsole& Console() const { return console_; }
   // Takes the run lock of the driver tree and of the textmode directory
   // that the run builds into, so that runs on either take turns. False,
   // with the message printed (level 1, an empty line before and after it),
   // when another run held one for longer than the wait or a lock could not
-  // be taken; the run's result is then kTreeInUse.
-  static constexpr int kTreeInUse = 2;
+  // be taken; the run's result is then exit_code::kTreeInUse.
   bool LockRun(platform::RunLock& lock) const;
 
   // Scanner (prowl/scan).
@@ -137,59 +133,15 @@ class CProwl {
     std::string path;
   };
 
-  CString DriverPath;
-  CString TextmodePath;
-  CString OutputFile;
-  CString ProgramName;
-  CString MachineType;
-  // The answer file to update after the textmode build (/A:), absolute.
-  CString AnswerFile;
-  bool ScanOnly = false;
-  bool ScanSingle = false;
-  bool TextmodeOnly = false;
-  bool CombineOnly = false;
-  bool TextmodeFound = false;
-  int32_t VerboseLevel = 3;
-  int32_t WindowsVersion = 0;
-  CString Version;
-  // The entries of the key-word table: the sections, keys and fixed values
-  // of the driver information files. Each value is the entry's number.
-  enum KeyWordId {
-    kDriverInformation = 1,
-    kInstallationMode,
-    kPath,
-    kParameters,
-    kAutomaticallyReboots,
-    kRebootRequired,
-    kOrderBefore,
-    kPciVenDevId,
-    kSupportedSystems,
-    kUnsupportedSystems,
-    kSupportedLocales,
-    kUnsupportedLocales,
-    kDrivers,
-    kMain,
-    kTextmode,
-    kPnP,
-    kExecutable,
-    kNone,
-    kAll,
-    kDetect,
-    kManual,
-    kTrue,
-    kFalse,
-    kListSeparator,
-    kAssignment,
-  };
-  // The key-word table, entries 1..25 at indexes 0..24 (see KeyWord).
-  CString KeyWords[25];
-  CString WindowsVersionNames[4];
-
-  const CString& KeyWord(KeyWordId id) const { return KeyWords[id - 1]; }
-
  private:
   friend class TextmodeBuild;
 
+  // The jobs of a run whose command line was understood, in their order;
+  // the exit code.
+  int RunJobs();
+
+  ProwlOptions options_;
+  ProwlConsole console_;
   // The copy policy onto a target reached by path or in a directory.
   void CopyDriverFile(CMyFileIO& source, CopyTarget& target, bool differentName,
                       bool targetMissing);

@@ -53,21 +53,22 @@ bool CanLayOutDirectly(const std::vector<CString>& names,
 }  // namespace
 
 int CProwl::CombineDriverInfo() {
-  Message("\nScanning drivers in " + DriverPath, 3);
+  console_.Message("\nScanning drivers in " + options_.driverPath, 3);
   // The driver files read lie below the driver root.
-  const platform::Anchor anchor(DriverPath.Str());
-  const DriverListing drivers = ListDrivers(DriverPath);
+  const platform::Anchor anchor(options_.driverPath.Str());
+  const DriverListing drivers = ListDrivers(options_.driverPath);
   const std::vector<CString>& names = drivers.names;
-  if (VerboseLevel < 4) Message("", 2);
+  if (console_.Verbose() < 4) console_.Message("", 2);
 
   // The combined file replaces the old one only once it is complete, so a
   // failed combine leaves the old file as it was. Laid out directly, it is
   // one text of lines; a line feed in the root's path (or in a name) would
   // make two lines of one, so such a combine takes the model's way too.
-  const CString& mainSection = KeyWord(kMain);
-  const CString& assignment = KeyWord(kAssignment);
+  const CString& mainSection = KeyWord(key_word::kMain);
+  const CString& assignment = KeyWord(key_word::kAssignment);
   const bool direct = CanLayOutDirectly(names, mainSection.View()) &&
-                      DriverPath.Find("\n") < 0 && drivers.list.Find("\n") < 0;
+                      options_.driverPath.Find("\n") < 0 &&
+                      drivers.list.Find("\n") < 0;
   std::optional<CIniFile> model;
   std::string text;
   auto addLine = [&text](std::initializer_list<std::string_view> pieces) {
@@ -75,34 +76,42 @@ int CProwl::CombineDriverInfo() {
     text += '\n';
   };
   if (direct) {
-    AppendInfoFileHeader(text, Version);
+    AppendInfoFileHeader(text, ProgramVersion());
     addLine({});
     addLine({"[", mainSection.View(), "]"});
-    addLine({KeyWord(kPath).View(), assignment.View(), DriverPath.View()});
-    addLine({KeyWord(kDrivers).View(), assignment.View(), drivers.list.View()});
+    addLine({KeyWord(key_word::kPath).View(), assignment.View(),
+             options_.driverPath.View()});
+    addLine({KeyWord(key_word::kDrivers).View(), assignment.View(),
+             drivers.list.View()});
   } else {
     model.emplace(CString());
-    AddInfoFileHeader(*model, Version);
-    model->SetValue(mainSection, KeyWord(kPath), DriverPath, false, false);
-    model->SetValue(mainSection, KeyWord(kDrivers), drivers.list, false, false);
+    AddInfoFileHeader(*model, ProgramVersion());
+    model->SetValue(mainSection, KeyWord(key_word::kPath), options_.driverPath,
+                    false, false);
+    model->SetValue(mainSection, KeyWord(key_word::kDrivers), drivers.list,
+                    false, false);
   }
 
   // PCIVenDevId stays behind; the other keys keep their order.
   constexpr size_t kKeys = 11;
-  const CString keys[kKeys] = {
-      KeyWord(kInstallationMode),    KeyWord(kPath),
-      KeyWord(kParameters),          KeyWord(kAutomaticallyReboots),
-      KeyWord(kRebootRequired),      "Time Delay After",
-      KeyWord(kOrderBefore),         KeyWord(kSupportedSystems),
-      KeyWord(kUnsupportedSystems),  KeyWord(kSupportedLocales),
-      KeyWord(kUnsupportedLocales)};
+  const CString keys[kKeys] = {KeyWord(key_word::kInstallationMode),
+                               KeyWord(key_word::kPath),
+                               KeyWord(key_word::kParameters),
+                               KeyWord(key_word::kAutomaticallyReboots),
+                               KeyWord(key_word::kRebootRequired),
+                               "Time Delay After",
+                               KeyWord(key_word::kOrderBefore),
+                               KeyWord(key_word::kSupportedSystems),
+                               KeyWord(key_word::kUnsupportedSystems),
+                               KeyWord(key_word::kSupportedLocales),
+                               KeyWord(key_word::kUnsupportedLocales)};
   CString values[kKeys];
-  const CString& infoSection = KeyWord(kDriverInformation);
+  const CString& infoSection = KeyWord(key_word::kDriverInformation);
   // Every driver file is read into this one buffer, and its path is made
   // in one: the root and a backslash (as AppendPath joins a driver name,
   // which holds none), the name, then "\DrvInfo.ini".
   std::string bytes;
-  CString prefix = DriverPath;
+  CString prefix = options_.driverPath;
   if (!prefix.IsEmpty() && !prefix.EndsWith("\\")) prefix += '\\';
   const CString infoName = "\\DrvInfo.ini";
   CString directory;
@@ -111,9 +120,10 @@ int CProwl::CombineDriverInfo() {
   for (const CString& name : names) {
     directory.SetText(prefix.View());
     directory += name;
-    Message("", 4);
-    if (VerboseLevel >= 2) Message("Scanning driver " + directory, 2);
-    Message("", 4);
+    console_.Message("", 4);
+    if (console_.Verbose() >= 2)
+      console_.Message("Scanning driver " + directory, 2);
+    console_.Message("", 4);
     infoFile.SetText(directory.View());
     infoFile += infoName;
     // The values as the driver's model would give them, looked up in the
@@ -123,12 +133,13 @@ int CProwl::CombineDriverInfo() {
     // A driver file that cannot be read whole would be combined with
     // values missing: no combined file is written then.
     if (status == CIniFile::LoadStatus::kReadError) {
-      ReportUnreadable(infoFile);
-      result = kUnreadableFile;
+      console_.ReportUnreadable(infoFile);
+      result = exit_code::kUnreadableFile;
       continue;
     }
     if (status != CIniFile::LoadStatus::kLoaded) continue;
-    if (VerboseLevel >= 3) Message("Reading driver information file " + infoFile, 3);
+    if (console_.Verbose() >= 3)
+      console_.Message("Reading driver information file " + infoFile, 3);
     if (direct) {
       addLine({});
       addLine({"[", name.View(), "]"});
@@ -141,17 +152,18 @@ int CProwl::CombineDriverInfo() {
   }
 
   // Without a name there is nothing to write to, as ever.
-  if (result == 0 && !OutputFile.IsEmpty()) {
+  if (result == 0 && !options_.outputFile.IsEmpty()) {
     // Each line of the text is written trimmed, as SetValue would have
     // stored it.
-    const bool written = direct ? CIniFile::WriteText(OutputFile, text)
-                                : model->Write(OutputFile);
+    const bool written = direct ? CIniFile::WriteText(options_.outputFile, text)
+                                : model->Write(options_.outputFile);
     if (!written) {
-      Message("Error   Unable to write file: " + OutputFile + "\n", 1);
+      console_.Message(
+          "Error   Unable to write file: " + options_.outputFile + "\n", 1);
       result = 2;
     }
   }
-  Message("", 2);
-  Message("Driver Scan Complete", 3);
+  console_.Message("", 2);
+  console_.Message("Driver Scan Complete", 3);
   return result;
 }

@@ -11,7 +11,7 @@ namespace {
 
 struct OsKeyword {
   const char* text;
-  int weight[4];  // by WindowsVersion 0..3
+  int weight[4];  // by Windows version 0..3
   // An occurrence of text that begins an occurrence of this longer word
   // names that other release and is not counted (the "2K" of "2K3").
   const char* unlessStartOf = nullptr;
@@ -81,13 +81,13 @@ int CProwl::GetOsScore(const CString& text) const {
 }
 
 int CProwl::OsScore(std::string_view upper) const {
-  bool known = WindowsVersion >= 0 && WindowsVersion <= 3;
+  bool known = options_.windowsVersion >= 0 && options_.windowsVersion <= 3;
   int score = 0;
   int row = 0;
   for (const OsKeyword& keyword : kOsKeywords) {
     int weight = 0;
     if (known)
-      weight = keyword.weight[WindowsVersion];
+      weight = keyword.weight[options_.windowsVersion];
     else if (row >= kReleaseKeywords)
       weight = keyword.weight[0];
     ++row;
@@ -98,7 +98,7 @@ int CProwl::OsScore(std::string_view upper) const {
 }
 
 void CProwl::ExamineFile(const CString& path, CDInfo& info) {
-  if (VerboseLevel >= 4) {
+  if (console_.Verbose() >= 4) {
     std::fputs("Examining ", stdout);
     std::fputs(path, stdout);
   }
@@ -109,7 +109,7 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
     // the name, with an extension when a dot begins one of at most three
     // characters.
     const std::string_view whole = path.View();
-    const size_t start = size_t(DriverPath.GetLength()) + 1;
+    const size_t start = size_t(options_.driverPath.GetLength()) + 1;
     std::string& relative = upperRelative_;
     relative.assign(start < whole.size() ? whole.substr(start)
                                          : std::string_view());
@@ -163,15 +163,15 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
         textmodeScore = os + 5;
       }
       Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
-              "  Textmode Score = ", VerboseLevel);
+              "  Textmode Score = ", console_.Verbose());
       Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
-              "  Executable Score = ", VerboseLevel);
-      Improve(pnpScore, info.PnPScore, info.PnPFile, path, "  PnP Score = ",
-              VerboseLevel);
+              "  Executable Score = ", console_.Verbose());
+      Improve(pnpScore, info.PnPScore, info.PnPFile, path,
+              "  PnP Score = ", console_.Verbose());
     }
   }
 
-  if (VerboseLevel >= 4) {
+  if (console_.Verbose() >= 4) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }

@@ -27,34 +27,34 @@ constexpr int kInfoFileNotWritten = 3;
 
 int CProwl::ScanAllDrivers() {
   // Every path of the scan lies below the driver root.
-  const platform::Anchor anchor(DriverPath.Str());
-  const std::vector<CString> names = ListDrivers(DriverPath).names;
+  const platform::Anchor anchor(options_.driverPath.Str());
+  const std::vector<CString> names = ListDrivers(options_.driverPath).names;
   if (names.empty()) {
-    Message("\nNo drivers found in " + DriverPath, 1);
-    return kNoDrivers;
+    console_.Message("\nNo drivers found in " + options_.driverPath, 1);
+    return exit_code::kNoDrivers;
   }
-  Message("\nScanning drivers in " + DriverPath, 1);
-  if (VerboseLevel < 4) Message("", 2);
+  console_.Message("\nScanning drivers in " + options_.driverPath, 1);
+  if (console_.Verbose() < 4) console_.Message("", 2);
 
   // A line of two parts, joined only when it is printed: most drivers of a
   // quiet re-scan print nothing.
   auto say = [this](const char* prefix, const CString& text, int level) {
-    if (VerboseLevel >= level) Message(prefix + text, level);
+    if (console_.Verbose() >= level) console_.Message(prefix + text, level);
   };
   const CString infoName(kInfoFileName);
   int result = 0;
   for (const CString& name : names) {
-    CString directory = DriverPath;
+    CString directory = options_.driverPath;
     directory.AppendPath(name);
     if (name.IsEqualNoCase(kUtilities)) {
-      Message("", 4);
-      Message("Skipping ", 5);
-      Message("", 4);
+      console_.Message("", 4);
+      console_.Message("Skipping ", 5);
+      console_.Message("", 4);
       continue;
     }
-    Message("", 4);
+    console_.Message("", 4);
     say("Scanning driver ", directory, 2);
-    Message("", 4);
+    console_.Message("", 4);
     CString infoFile = directory;
     infoFile.AppendPath(kInfoFileName);
     bool missing = false;
@@ -66,7 +66,7 @@ int CProwl::ScanAllDrivers() {
       info.DriverName = name;
       info.DriverDirectory = directory;
       WalkDriver(directory, driverListing_, info);
-      Message("", 4);
+      console_.Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
       // file; the others are still scanned.
       const int written = WriteDriverInfo(infoFile, info, missing);
@@ -77,13 +77,13 @@ int CProwl::ScanAllDrivers() {
       }
     }
   }
-  Message("", 2);
-  Message("Driver Scan Complete", 1);
+  console_.Message("", 2);
+  console_.Message("Driver Scan Complete", 1);
   return result;
 }
 
 int CProwl::ScanSingleDriver() {
-  CString name = DriverPath.GetFileName();
+  CString name = options_.driverPath.GetFileName();
   if (name.IsEmpty()) {
     CErrorHandler().Report(CErrorHandler::kContinue,
                            CErrorHandler::kProgramError, "");
@@ -91,21 +91,21 @@ int CProwl::ScanSingleDriver() {
   }
   CDInfo info;
   info.DriverName = name;
-  info.DriverDirectory = DriverPath;
-  Message("\nScanning driver " + DriverPath + "\n", 2);
-  CString infoFile = DriverPath;
+  info.DriverDirectory = options_.driverPath;
+  console_.Message("\nScanning driver " + options_.driverPath + "\n", 2);
+  CString infoFile = options_.driverPath;
   infoFile.AppendPath(kInfoFileName);
   int result = 0;
   bool missing = false;
-  if (HasInfoFile(DriverPath, infoFile, CString(kInfoFileName),
+  if (HasInfoFile(options_.driverPath, infoFile, CString(kInfoFileName),
                   driverListing_, missing)) {
-    Message("Driver information file already exists " + infoFile, 3);
+    console_.Message("Driver information file already exists " + infoFile, 3);
   } else {
-    WalkDriver(DriverPath, driverListing_, info);
+    WalkDriver(options_.driverPath, driverListing_, info);
     result = WriteDriverInfo(infoFile, info, missing);
   }
-  Message("", 2);
-  Message("Driver Scan Complete", 3);
+  console_.Message("", 2);
+  console_.Message("Driver Scan Complete", 3);
   return result;
 }
 
@@ -271,7 +271,7 @@ void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
 void CProwl::ExamineListedFile(std::string_view piece, CDInfo& info) {
   // A piece of four or more characters without its closing blanks ends the
   // path as it ends the piece; below that the directory's name may show.
-  if (VerboseLevel < 4) {
+  if (console_.Verbose() < 4) {
     std::string_view name = piece;
     while (!name.empty() && CProwl::IsBlank(name.back()))
       name.remove_suffix(1);

@@ -369,10 +369,10 @@ size_t PnPLimit(int windowsVersion) {
 std::optional<std::string> CProwl::PnPDriversPath() const {
   if (!pnpDriversKnown_) return std::nullopt;
   const std::optional<std::string> below =
-      answer_file::BelowSystemDrive(DriverPath.View());
+      answer_file::BelowSystemDrive(options_.driverPath.View());
   if (!below) {
     if (!pnpDrivers_.empty())
-      Message(
+      console_.Message(
           "PnP drivers are not below $OEM$\\$1: OemPnPDriversPath left as it "
           "is",
           4);
@@ -381,17 +381,19 @@ std::optional<std::string> CProwl::PnPDriversPath() const {
   const answer_file::PnPEntries entries =
       answer_file::PnPDriverEntries(*below, pnpDrivers_);
   for (const std::string& entry : entries.unlistable)
-    Message("Warning  PnP driver path cannot be listed in OemPnPDriversPath: " +
-                CString(std::string_view(entry)),
-            1);
+    console_.Message(
+        "Warning  PnP driver path cannot be listed in OemPnPDriversPath: " +
+            CString(std::string_view(entry)),
+        1);
   std::string value = entries.Value();
-  const size_t limit = PnPLimit(WindowsVersion);
+  const size_t limit = PnPLimit(options_.windowsVersion);
   if (value.size() > limit)
-    Message("Warning  OemPnPDriversPath holds " +
-                CString(static_cast<int>(value.size())) + " characters; " +
-                WindowsVersionNames[WindowsVersion] + " setup reads at most " +
-                CString(static_cast<int>(limit)),
-            1);
+    console_.Message(
+        "Warning  OemPnPDriversPath holds " +
+            CString(static_cast<int>(value.size())) + " characters; " +
+            WindowsVersionName(options_.windowsVersion) +
+            " setup reads at most " + CString(static_cast<int>(limit)),
+        1);
   return value;
 }
 
@@ -405,50 +407,55 @@ int CProwl::UpdateAnswerFile() {
   constexpr int kWriteFailed = 2;
   constexpr int kNotText = 2;
   std::string content;
-  const bool exists = CMyFileIO::FileExists(AnswerFile);
+  const bool exists = CMyFileIO::FileExists(options_.answerFile);
   if (exists) {
     CMyFileIO in;
-    if (!in.Open(AnswerFile, "rb") || !in.ReadAll(content)) {
-      ReportUnreadable(AnswerFile);
-      return kUnreadableFile;
+    if (!in.Open(options_.answerFile, "rb") || !in.ReadAll(content)) {
+      console_.ReportUnreadable(options_.answerFile);
+      return exit_code::kUnreadableFile;
     }
     in.Close();
-  } else if (CMyFileIO::IsUnopenableFile(AnswerFile)) {
-    ReportUnreadable(AnswerFile);
-    return kUnreadableFile;
+  } else if (CMyFileIO::IsUnopenableFile(options_.answerFile)) {
+    console_.ReportUnreadable(options_.answerFile);
+    return exit_code::kUnreadableFile;
   }
   // A UTF-16 file would come out with a CR before every LF byte and ASCII
   // sections after it: setup could read none of it.
   if (answer_file::IsNotText(content)) {
-    Message("Error   Answer file is not a text file: " + AnswerFile + "\n", 1);
+    console_.Message(
+        "Error   Answer file is not a text file: " + options_.answerFile + "\n",
+        1);
     return kNotText;
   }
   // A set whose combined file cannot be read is not known: the answer file
   // keeps the drivers it names.
-  CString combinedPath = TextmodePath;
+  CString combinedPath = options_.textmodePath;
   combinedPath.AppendPath("TxtSetup.oem");
   if (CMyFileIO::IsUnopenableFile(combinedPath)) {
-    ReportUnreadable(combinedPath);
-    return kUnreadableFile;
+    console_.ReportUnreadable(combinedPath);
+    return exit_code::kUnreadableFile;
   }
   // The names the file gives are the names of the set's files: no rule of
   // the model's read may change them.
-  CTxtSetup combined(combinedPath, Version, VerboseLevel,
+  CTxtSetup combined(combinedPath, ProgramVersion(), console_.Verbose(),
                      CTxtSetup::Reading::kAsWritten);
   if (combined.ReadError) {
-    ReportUnreadable(combinedPath);
-    return kUnreadableFile;
+    console_.ReportUnreadable(combinedPath);
+    return exit_code::kUnreadableFile;
   }
   answer_file::TextmodeEntries entries = answer_file::FromTxtSetup(combined);
   entries.pnpDriversPath = PnPDriversPath();
   std::string updated = answer_file::Update(content, entries);
 
-  Message((exists ? "Updating answer file " : "Creating answer file ") +
-              AnswerFile,
-          3);
+  console_.Message(
+      (exists ? "Updating answer file " : "Creating answer file ") +
+          options_.answerFile,
+      3);
   CMyFileIO out;
-  if (!out.Open(AnswerFile, "wb+") || !out.WriteText(updated) || !out.Close()) {
-    Message("Error   Unable to write file: " + AnswerFile + "\n", 1);
+  if (!out.Open(options_.answerFile, "wb+") || !out.WriteText(updated) ||
+      !out.Close()) {
+    console_.Message(
+        "Error   Unable to write file: " + options_.answerFile + "\n", 1);
     return kWriteFailed;
   }
   return 0;

@@ -1,5 +1,6 @@
 // CProwl::BuildTextmodeDrivers and CProwl::IsSystemSupported: the textmode
-// driver set in TextmodePath, built from every "Textmode" driver of the tree.
+// driver set in the textmode directory, built from every "Textmode" driver of
+// the tree.
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +44,10 @@ class TextmodeBuild {
  public:
   explicit TextmodeBuild(CProwl& prowl)
       : p_(prowl),
-        infoPath_(Joined(prowl.TextmodePath, kInfoName)),
-        combinedPath_(Joined(prowl.TextmodePath, kCombinedName)),
-        temporaryPath_(Joined(prowl.TextmodePath, kTemporaryName)),
-        combined_(combinedPath_, prowl.Version, prowl.VerboseLevel) {}
+        infoPath_(Joined(prowl.Options().textmodePath, kInfoName)),
+        combinedPath_(Joined(prowl.Options().textmodePath, kCombinedName)),
+        temporaryPath_(Joined(prowl.Options().textmodePath, kTemporaryName)),
+        combined_(combinedPath_, ProgramVersion(), prowl.Console().Verbose()) {}
 
   int Run();
 
@@ -72,8 +73,8 @@ class TextmodeBuild {
               const CString& descriptions);
   void Finish();
   void Unreadable(const CString& path) {
-    p_.ReportUnreadable(path);
-    p_.buildResult_ = CProwl::kUnreadableFile;
+    p_.Console().ReportUnreadable(path);
+    p_.buildResult_ = exit_code::kUnreadableFile;
   }
 
   CProwl& p_;
@@ -91,13 +92,15 @@ class TextmodeBuild {
   size_t setIdsCount_ = 0;
   std::unique_ptr<CIniFile> textmodeInfo_;
   CString textmodeDrivers_;
+  // Set once the build met its first textmode driver.
+  bool textmodeFound_ = false;
 };
 
 bool CProwl::IsSystemSupported(const CString& supported,
                                const CString& unsupported,
                                const CString& machineType) const {
-  if (supported.IsEqualNoCase(KeyWord(kAll))) return true;
-  if (supported.IsEqualNoCase(KeyWord(kNone))) return false;
+  if (supported.IsEqualNoCase(KeyWord(key_word::kAll))) return true;
+  if (supported.IsEqualNoCase(KeyWord(key_word::kNone))) return false;
   if (supported.IsEmpty())
     return unsupported.IsEmpty() || !unsupported.HasField(machineType, ",");
   return supported.HasField(machineType, ",");
@@ -111,8 +114,8 @@ int TextmodeBuild::Run() {
   p_.pnpDriversKnown_ = false;
   p_.oldSetRemains_ = false;
   if (!PrepareDirectory()) return p_.buildResult_;
-  const std::vector<CString> names = ListDrivers(p_.DriverPath).names;
-  p_.TextmodeFound = false;
+  const std::vector<CString> names = ListDrivers(p_.Options().driverPath).names;
+  textmodeFound_ = false;
   // A directory made empty has no information file to read.
   platform::Directory& files = directory_.Files();
   textmodeInfo_ = directory_.IsKnownMissing(kInfoName)
@@ -143,20 +146,21 @@ int TextmodeBuild::Run() {
 // not be removed whole stops the build (false), so that no new set is
 // written among what is left of the old one.
 bool TextmodeBuild::PrepareDirectory() {
-  const CString& target = p_.TextmodePath;
+  const CString& target = p_.Options().textmodePath;
   if (platform::IsDirectory(target.Str())) {
-    p_.Message("\nRemoving directory " + target, 5);
+    p_.Console().Message("\nRemoving directory " + target, 5);
     if (!p_.RemoveDirectoryTree(target)) {
-      p_.Message("Error   Unable to remove directory: " + target + "\n", 1);
+      p_.Console().Message(
+          "Error   Unable to remove directory: " + target + "\n", 1);
       p_.buildResult_ = kUnremovedDirectory;
       p_.oldSetRemains_ = true;
       return false;
     }
   }
-  p_.Message("\nMaking directory " + target, 5);
+  p_.Console().Message("\nMaking directory " + target, 5);
   directory_.Open(target, platform::CreateDirectory(target.Str()));
   combined_.ReachThrough(directory_.Files(), kCombinedName);
-  if (p_.VerboseLevel < 3) p_.Message("", 2);
+  if (p_.Console().Verbose() < 3) p_.Console().Message("", 2);
   return true;
 }
 
@@ -166,7 +170,7 @@ bool TextmodeBuild::PrepareDirectory() {
 TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
                                                  Driver& driver) {
   driver.name = name;
-  driver.directory = Joined(p_.DriverPath, name);
+  driver.directory = Joined(p_.Options().driverPath, name);
   driver.info =
       std::make_unique<CIniFile>(Joined(driver.directory, "DrvInfo.ini"));
   const CIniFile& info = *driver.info;
@@ -175,41 +179,43 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
     return Verdict::kSkip;
   }
   if (!info.FileExists()) return Verdict::kSkip;
-  p_.Message("Reading driver information file " + info.GetFileName(), 6);
+  p_.Console().Message("Reading driver information file " + info.GetFileName(),
+                       6);
 
-  const CString& section = p_.KeyWord(CProwl::kDriverInformation);
+  const CString& section = KeyWord(key_word::kDriverInformation);
   driver.mode =
-      driver.info->GetValue(section, p_.KeyWord(CProwl::kInstallationMode));
-  driver.path = driver.info->GetValue(section, p_.KeyWord(CProwl::kPath));
+      driver.info->GetValue(section, KeyWord(key_word::kInstallationMode));
+  driver.path = driver.info->GetValue(section, KeyWord(key_word::kPath));
   driver.supported =
-      driver.info->GetValue(section, p_.KeyWord(CProwl::kSupportedSystems));
+      driver.info->GetValue(section, KeyWord(key_word::kSupportedSystems));
   driver.unsupported =
-      driver.info->GetValue(section, p_.KeyWord(CProwl::kUnsupportedSystems));
+      driver.info->GetValue(section, KeyWord(key_word::kUnsupportedSystems));
 
   if (!driver.supported.IsEmpty() && !driver.unsupported.IsEmpty()) {
     p_.buildResult_ = kBothSystemsLists;
-    p_.Message(
+    p_.Console().Message(
         "Error  Supported Systems and Unsupported Systems are both "
         "specified",
         1);
-    p_.Message("       in the driver information file " + info.GetFileName(),
-               1);
+    p_.Console().Message(
+        "       in the driver information file " + info.GetFileName(), 1);
     return Verdict::kStop;
   }
-  if (!p_.MachineType.IsEmpty() &&
+  if (!p_.Options().machineType.IsEmpty() &&
       !p_.IsSystemSupported(driver.supported, driver.unsupported,
-                            p_.MachineType))
+                            p_.Options().machineType))
     return Verdict::kSkip;
   // The answer file lists the PnP drivers among those the build looks at.
-  if (driver.mode.IsEqualNoCase(p_.KeyWord(CProwl::kPnP)))
+  if (driver.mode.IsEqualNoCase(KeyWord(key_word::kPnP)))
     p_.pnpDrivers_.push_back({name.Str(), driver.path.Str()});
-  if (!driver.mode.IsEqualNoCase(p_.KeyWord(CProwl::kTextmode)))
+  if (!driver.mode.IsEqualNoCase(KeyWord(key_word::kTextmode)))
     return Verdict::kSkip;
 
-  if (!p_.TextmodeFound) {
-    p_.TextmodeFound = true;
-    p_.Message("\nBuilding textmode drivers " + p_.TextmodePath, 1);
-    if (p_.VerboseLevel == 2) p_.Message("", 2);
+  if (!textmodeFound_) {
+    textmodeFound_ = true;
+    p_.Console().Message(
+        "\nBuilding textmode drivers " + p_.Options().textmodePath, 1);
+    if (p_.Console().Verbose() == 2) p_.Console().Message("", 2);
   }
   return Verdict::kTake;
 }
@@ -223,14 +229,14 @@ void TextmodeBuild::Process(const Driver& driver) {
       Joined(driver.directory, driver.path.GetDirectory());
   const CString txtsetupPath = Joined(
       baseDirectory, driver.path.GetBaseName() + driver.path.GetExtension());
-  p_.Message("", 3);
-  p_.Message("Processing textmode driver " + txtsetupPath, 2);
-  p_.Message("", 3);
+  p_.Console().Message("", 3);
+  p_.Console().Message("Processing textmode driver " + txtsetupPath, 2);
+  p_.Console().Message("", 3);
 
   // A Path that climbs out of the driver's directory reads as a missing
   // txtsetup.oem: nothing outside the driver is read.
   CTxtSetup model(HasParentComponent(driver.path) ? CString() : txtsetupPath,
-                  p_.Version, p_.VerboseLevel);
+                  ProgramVersion(), p_.Console().Verbose());
   if (model.ReadError) return Unreadable(txtsetupPath);
   if (IsDefinedInSet(model, txtsetupPath)) return;
 
@@ -245,13 +251,14 @@ void TextmodeBuild::Process(const Driver& driver) {
   platform::Directory& files = directory_.Files();
   const platform::ExitCleanup temporary(files, kTemporaryName);
   if (!WriteTemporary(driverText)) {
-    p_.Message("Error   Unable to write file: " + temporaryPath_ + "\n", 1);
+    p_.Console().Message(
+        "Error   Unable to write file: " + temporaryPath_ + "\n", 1);
     p_.buildResult_ = 2;
     DeleteTemporary();
     return;
   }
 
-  p_.Message("Merging  " + txtsetupPath + " -> " + combinedPath_, 3);
+  p_.Console().Message("Merging  " + txtsetupPath + " -> " + combinedPath_, 3);
   CTxtSetup& merged = combined_.Fresh();
   // A set that cannot be read whole is not rewritten: what was not read
   // would be lost, and the information file would list drivers it lacks.
@@ -267,12 +274,13 @@ void TextmodeBuild::Process(const Driver& driver) {
   const bool written = combined_.Commit();
   DeleteTemporary();
   if (!written) {
-    p_.Message("Error   Unable to write file: " + combinedPath_ + "\n", 1);
+    p_.Console().Message(
+        "Error   Unable to write file: " + combinedPath_ + "\n", 1);
     p_.buildResult_ = 2;
     return;
   }
   Record(driver, merged, descriptions);
-  p_.Message("", 6);
+  p_.Console().Message("", 6);
 }
 
 // The driver's model, as the temporary file of the set.
@@ -324,12 +332,12 @@ bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
     }
   }
   if (!defined) return false;
-  p_.Message(
+  p_.Console().Message(
       "Warning  A PCI VendorID/DeviceID is already defined by another "
       "driver.",
       3);
-  p_.Message("Cancelled processing of " + txtsetupPath, 3);
-  p_.Message("", 6);
+  p_.Console().Message("Cancelled processing of " + txtsetupPath, 3);
+  p_.Console().Message("", 6);
   return true;
 }
 
@@ -339,28 +347,27 @@ void TextmodeBuild::Record(const Driver& driver, const CTxtSetup& combined,
                            const CString& descriptions) {
   CIniFile& info = *textmodeInfo_;
   if (textmodeDrivers_.IsEmpty()) {
-    p_.Message("", 6);
-    p_.Message("Creating " + infoPath_, 6);
-    AddInfoFileHeader(info, p_.Version, p_.ProgramName);
-    info.SetValue(p_.KeyWord(CProwl::kMain), "", "", false, false);
+    p_.Console().Message("", 6);
+    p_.Console().Message("Creating " + infoPath_, 6);
+    AddInfoFileHeader(info, ProgramVersion(), p_.Options().programName);
+    info.SetValue(KeyWord(key_word::kMain), "", "", false, false);
   }
   textmodeDrivers_.AppendField(driver.name, ",");
 
   const CString& name = driver.name;
   CString keys;
   combined.GetComponentKeys(descriptions, keys);
-  info.SetValue(name, p_.KeyWord(CProwl::kParameters), keys, false, false);
-  info.SetValue(name, p_.KeyWord(CProwl::kInstallationMode),
-                combined.HasComputerKey(keys) ? p_.KeyWord(CProwl::kManual)
-                                              : p_.KeyWord(CProwl::kDetect),
+  info.SetValue(name, KeyWord(key_word::kParameters), keys, false, false);
+  info.SetValue(name, KeyWord(key_word::kInstallationMode),
+                combined.HasComputerKey(keys) ? KeyWord(key_word::kManual)
+                                              : KeyWord(key_word::kDetect),
                 false, false);
-  const CString& section = p_.KeyWord(CProwl::kDriverInformation);
-  for (CProwl::KeyWordId key :
-       {CProwl::kSupportedSystems, CProwl::kUnsupportedSystems,
-        CProwl::kSupportedLocales, CProwl::kUnsupportedLocales}) {
-    info.SetValue(name, p_.KeyWord(key),
-                  driver.info->GetValue(section, p_.KeyWord(key)), false,
-                  false);
+  const CString& section = KeyWord(key_word::kDriverInformation);
+  for (key_word::Id key :
+       {key_word::kSupportedSystems, key_word::kUnsupportedSystems,
+        key_word::kSupportedLocales, key_word::kUnsupportedLocales}) {
+    info.SetValue(name, KeyWord(key),
+                  driver.info->GetValue(section, KeyWord(key)), false, false);
   }
 }
 
@@ -369,23 +376,26 @@ void TextmodeBuild::Record(const Driver& driver, const CTxtSetup& combined,
 void TextmodeBuild::Finish() {
   CIniFile& info = *textmodeInfo_;
   if (p_.buildResult_ == 0) {
-    if (p_.TextmodeFound) {
-      info.SetValue(p_.KeyWord(CProwl::kMain), p_.KeyWord(CProwl::kDrivers),
+    if (textmodeFound_) {
+      info.SetValue(KeyWord(key_word::kMain), KeyWord(key_word::kDrivers),
                     textmodeDrivers_, false, false);
       directory_.Add(kInfoName);
       if (info.Save()) {
-        p_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
+        p_.Console().Message(
+            "Error   Unable to write file: " + infoPath_ + "\n", 1);
         p_.buildResult_ = 2;
       } else {
-        p_.Message("", 2);
-        p_.Message("Textmode drivers complete " + p_.TextmodePath, 1);
+        p_.Console().Message("", 2);
+        p_.Console().Message(
+            "Textmode drivers complete " + p_.Options().textmodePath, 1);
       }
     } else {
-      p_.Message("No Textmode drivers found.", 1);
+      p_.Console().Message("No Textmode drivers found.", 1);
     }
   } else if (info.Save()) {
     // A failed build still keeps what it recorded; losing that is reported
     // as well.
-    p_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
+    p_.Console().Message("Error   Unable to write file: " + infoPath_ + "\n",
+                         1);
   }
 }

@@ -90,7 +90,7 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
   std::string data;
   bool dataRead = false, readFailed = false;
   if (!targetMissing && to.Exists()) {
-    Message("Warning  File already exists:  " + target, 3);
+    console_.Message("Warning  File already exists:  " + target, 3);
     CString sourceVersion, targetVersion;
     if (in.IsOpen()) {
       dataRead = true;
@@ -106,60 +106,66 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
     if (sourceVersion.IsEmpty() || targetVersion.IsEmpty()) {
       int64_t sourceTime = CreationTime(source);
       int64_t targetTime = to.Time();
-      Message(CString(kIndent) + "Source File Date/Time: " + TimeText(sourceTime),
-              4);
-      Message(CString(kIndent) + "Destination File Date/Time: " +
-                  TimeText(targetTime),
-              4);
+      console_.Message(
+          CString(kIndent) + "Source File Date/Time: " + TimeText(sourceTime),
+          4);
+      console_.Message(CString(kIndent) + "Destination File Date/Time: " +
+                           TimeText(targetTime),
+                       4);
       if (sourceTime > targetTime) {
-        Message(CString(kIndent) +
-                    "The source file is newer than the existing file.",
-                3);
+        console_.Message(CString(kIndent) +
+                             "The source file is newer than the existing file.",
+                         3);
         newer = true;
       } else if (sourceTime == targetTime) {
-        Message(CString(kIndent) +
-                    "The source file has the same date/time stamp as the "
-                    "existing file.",
-                3);
+        console_.Message(
+            CString(kIndent) +
+                "The source file has the same date/time stamp as the "
+                "existing file.",
+            3);
       } else {
-        Message(CString(kIndent) +
-                    "The source file is older than the existing file.",
-                3);
+        console_.Message(CString(kIndent) +
+                             "The source file is older than the existing file.",
+                         3);
       }
     } else {
-      Message(CString(kIndent) + "Source File Version: " + sourceVersion, 4);
-      Message(CString(kIndent) + "Destination File Version: " + targetVersion,
-              4);
+      console_.Message(
+          CString(kIndent) + "Source File Version: " + sourceVersion, 4);
+      console_.Message(
+          CString(kIndent) + "Destination File Version: " + targetVersion, 4);
       int c = CMyFileIO::CompareVersions(sourceVersion, targetVersion);
       if (c > 0) {
-        Message(CString(kIndent) +
-                    "The source file is a newer version than the existing "
-                    "file.",
-                3);
+        console_.Message(
+            CString(kIndent) +
+                "The source file is a newer version than the existing "
+                "file.",
+            3);
         newer = true;
       } else if (c == 0) {
-        Message(CString(kIndent) +
-                    "The source file is the same version as the existing "
-                    "file.",
-                3);
+        console_.Message(
+            CString(kIndent) +
+                "The source file is the same version as the existing "
+                "file.",
+            3);
       } else {
-        Message(CString(kIndent) +
-                    "The source file is an older version than the existing "
-                    "file.",
-                3);
+        console_.Message(
+            CString(kIndent) +
+                "The source file is an older version than the existing "
+                "file.",
+            3);
       }
     }
     if (!newer) {
-      Message(CString(kIndent) + "File copy cancelled:  " + source, 3);
+      console_.Message(CString(kIndent) + "File copy cancelled:  " + source, 3);
       in.Close();
       return;
     }
   }
 
   if (differentName)
-    Message("Renaming " + source + " -> " + target, 3);
+    console_.Message("Renaming " + source + " -> " + target, 3);
   else
-    Message("Copying  " + source + " -> " + target, 3);
+    console_.Message("Copying  " + source + " -> " + target, 3);
 
   // Both paths are absolute: the copy needs no current directory. A target
   // known to be missing is created under its name as written.
@@ -171,7 +177,7 @@ void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
   // result says whether the target was committed: its last step puts the
   // written file in place under the name, so it is not looked up again.
   if (!copied) {
-    Message("Error   Unable to copy file: " + source + "\n", 1);
+    console_.Message("Error   Unable to copy file: " + source + "\n", 1);
     buildResult_ = 2;
   }
 }

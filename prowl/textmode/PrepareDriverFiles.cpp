@@ -102,17 +102,18 @@ class Preparation {
   // the preparation, since the next cycle would meet the same record.
   Pass RemoveComponent(int k) {
     if (model_.RemoveDriver(k)) return Pass::kRemoved;
-    p_.Message("Error removing driver file information.", 4);
+    p_.Console().Message("Error removing driver file information.", 4);
     return Pass::kFailed;
   }
 
   Pass RemoveMissing(int k, const CString& source) {
-    p_.Message(
+    p_.Console().Message(
         "Warning  File specified by the txtsetup.oem file does not "
         "exist:  " +
             source,
         4);
-    p_.Message("         Removing Txtsetup.oem driver file information.", 4);
+    p_.Console().Message(
+        "         Removing Txtsetup.oem driver file information.", 4);
     return RemoveComponent(k);
   }
 
@@ -142,7 +143,7 @@ class Preparation {
     for (int k = 0; k < int(records_.size()); ++k) {
       const FileRecord& r = records_[k];
       if (r.fileName.IsEmpty()) {
-        p_.Message(missingInfo_, 3);
+        p_.Console().Message(missingInfo_, 3);
         continue;
       }
       if (!best_.IsEmpty() && !best_.Has(r.directory))
@@ -168,13 +169,13 @@ class Preparation {
     for (int k = 0; k < int(records_.size()); ++k) {
       const FileRecord& r = records_[k];
       if (r.fileName.IsEmpty()) {
-        p_.Message(missingInfo_, 3);
+        p_.Console().Message(missingInfo_, 3);
         continue;
       }
       const CString source = SourcePath(r);
       CMyFileIO in(source);
       if (!in.Open("rb") && !IsPresent(source)) return RemoveMissing(k, source);
-      const CString target = Joined(p_.TextmodePath, r.fileName);
+      const CString target = Joined(p_.Options().textmodePath, r.fileName);
       if (copied_.Has(source)) continue;
       copied_.Append(source);
       const bool renamed = !r.sourceFileName.IsEmpty();

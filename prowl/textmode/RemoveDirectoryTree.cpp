@@ -111,7 +111,7 @@ void CProwl::RemoveDirectoryContents(platform::Directory& directory,
       level.entered = false;
       const platform::Entry& entry = level.entries[level.next++];
       if (self.RemoveChild(entry.name))
-        Message("Removing " + shown(entry.name) + "\n", 5);
+        console_.Message("Removing " + shown(entry.name) + "\n", 5);
       continue;
     }
 
@@ -133,7 +133,7 @@ void CProwl::RemoveDirectoryContents(platform::Directory& directory,
         // itself goes. A directory that cannot be opened stays.
         removed = self.DeleteChild(entry.name);
       }
-      if (removed) Message("Removing " + shown(entry.name) + "\n", 5);
+      if (removed) console_.Message("Removing " + shown(entry.name) + "\n", 5);
     }
     if (sub) {
       RemovalLevel below;
@@ -151,7 +151,7 @@ void CProwl::RemoveDirectoryContents(platform::Directory& directory,
     // Then the files: plain files, links to files and special files alike.
     for (const platform::Entry& entry : level.entries) {
       if (entry.type == platform::EntryType::kDirectory) continue;
-      Message("Deleting " + shown(entry.name), 5);
+      console_.Message("Deleting " + shown(entry.name), 5);
       self.DeleteChild(entry.name);
     }
     // Closed before the level above removes it: Windows keeps an open
@@ -170,7 +170,7 @@ bool CProwl::RemoveDirectoryTree(const CString& path) {
   if (!platform::IsDirectory(native)) return true;
 
   if (platform::RemoveDirectory(native)) {
-    Message("Removing " + path + "\n", 5);
+    console_.Message("Removing " + path + "\n", 5);
     return true;
   }
   // A link that could not be removed stays; its target is never emptied.
@@ -183,6 +183,6 @@ bool CProwl::RemoveDirectoryTree(const CString& path) {
   directory.reset();
 
   if (!platform::RemoveDirectory(native)) return false;
-  Message("Removing " + path + "\n", 5);
+  console_.Message("Removing " + path + "\n", 5);
   return true;
 }

@@ -81,12 +81,13 @@ void Check(const std::vector<std::string>& names,
   }
   for (const std::string& name : withoutFile) MakeDirs(t / ("Drivers/" + name));
   MakeDirs(t / "Drivers/NoFile");
-  CProwl p;
-  p.VerboseLevel = 0;
-  p.DriverPath = WinPath(t / "Drivers").c_str();
-  p.OutputFile = WinPath(t / "combined.ini").c_str();
+  ProwlOptions options;
+  options.verbose = 0;
+  options.driverPath = WinPath(t / "Drivers").c_str();
+  options.outputFile = WinPath(t / "combined.ini").c_str();
+  CProwl p(options);
   EXPECT_EQ(p.CombineDriverInfo(), 0);
-  std::string expected = Reference(t, p.DriverPath);
+  std::string expected = Reference(t, p.Options().driverPath);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(ReadFile(t / "combined.ini"), expected);
 }
@@ -270,12 +271,13 @@ TEST(CombineEquivalence, WhatStandsAtTheDriverFile) {
   ASSERT_EQ(::symlink("nowhere", (t / "Drivers/Dangling/DrvInfo.ini").c_str()),
             0);
 #endif
-  CProwl p;
-  p.VerboseLevel = 0;
-  p.DriverPath = WinPath(t / "Drivers").c_str();
-  p.OutputFile = WinPath(t / "combined.ini").c_str();
+  ProwlOptions options;
+  options.verbose = 0;
+  options.driverPath = WinPath(t / "Drivers").c_str();
+  options.outputFile = WinPath(t / "combined.ini").c_str();
+  CProwl p(options);
   EXPECT_EQ(p.CombineDriverInfo(), 0);
-  const std::string expected = Reference(t, p.DriverPath);
+  const std::string expected = Reference(t, p.Options().driverPath);
   EXPECT_EQ(ReadFile(t / "combined.ini"), expected);
   // Upper, Lower, Empty, Blank and Plain have sections; Dir, None and
   // Dangling do not.

@@ -36,7 +36,7 @@ TEST(ParseParameters, ProgramNameHasTwoCapitals) {
     CProwl p;
     const char* argv[] = {c.first, "/?"};
     EXPECT_EQ(p.ParseParameters(2, argv), 1);
-    EXPECT_EQ(p.ProgramName, CString(c.second)) << c.first;
+    EXPECT_EQ(p.Options().programName, CString(c.second)) << c.first;
   }
 }
 
@@ -53,7 +53,7 @@ TEST(ParseParameters, WindowsVersionValues) {
       EXPECT_EQ(r, 1) << c.first;
     } else {
       EXPECT_EQ(r, 0) << c.first;
-      EXPECT_EQ(p.WindowsVersion, c.second) << c.first;
+      EXPECT_EQ(p.Options().windowsVersion, c.second) << c.first;
     }
   }
 }
@@ -69,7 +69,7 @@ TEST(ParseParameters, VerboseValues) {
   for (const auto& c : cases) {
     CProwl p;
     EXPECT_EQ(Parse(p, {"\\drv", c.first}), 0) << c.first;
-    EXPECT_EQ(p.VerboseLevel, c.second) << c.first;
+    EXPECT_EQ(p.Options().verbose, c.second) << c.first;
   }
 }
 
@@ -79,8 +79,8 @@ TEST(ParseParameters, ValueSwitchSwallowsFollowingWords) {
   EXPECT_EQ(Parse(p, {"/M:ACPI", "\\drv"}), 1);
   CProwl q;
   EXPECT_EQ(Parse(q, {"\\drv", "/M:ACPI", "Uniprocessor", "PC", "/S"}), 0);
-  EXPECT_EQ(q.MachineType, CString("ACPI Uniprocessor PC"));
-  EXPECT_TRUE(q.ScanOnly);
+  EXPECT_EQ(q.Options().machineType, CString("ACPI Uniprocessor PC"));
+  EXPECT_EQ(q.Options().mode, RunMode::kScanOnly);
 }
 
 TEST(ParseParameters, TextmodeTargetFromOemInAnyCase) {
@@ -95,49 +95,51 @@ TEST(ParseParameters, TextmodeTargetFromOemInAnyCase) {
   for (const auto& c : cases) {
     CProwl p;
     EXPECT_EQ(Parse(p, {c.first}), 0);
-    EXPECT_FALSE(p.ScanOnly) << c.first;
-    EXPECT_EQ(p.TextmodePath, OnCurrentDrive(c.second)) << c.first;
+    EXPECT_EQ(p.Options().mode, RunMode::kScanAndBuild) << c.first;
+    EXPECT_EQ(p.Options().textmodePath, OnCurrentDrive(c.second)) << c.first;
   }
 }
 
+// The mode is checked for a command line that is understood.
 struct ModeCase {
   std::vector<const char*> words;
   int result;
-  bool scanOnly, scanSingle, textmodeOnly, combineOnly;
+  RunMode mode;
   const char* textmodePath;
 };
 
 TEST(ParseParameters, RunModeFlags) {
   const ModeCase cases[] = {
-      {{"\\B\\$OEM$\\D"}, 0, false, false, false, false, "\\B\\$OEM$\\textmode"},
-      {{"\\B\\D"}, 0, true, false, false, false, ""},
-      {{"\\B\\$OEM$\\D", "/S"}, 0, true, false, false, false, ""},
-      {{"\\B\\$OEM$\\D", "/SS"}, 0, true, true, false, false, ""},
-      {{"\\B\\$OEM$\\D", "/T"}, 0, false, false, true, false, "\\B\\$OEM$\\textmode"},
-      {{"\\B\\D", "/T"}, 0, true, false, true, false, ""},
-      {{"\\B\\D", "/T:\\Out\\TM"}, 0, false, false, true, false, "\\Out\\TM"},
+      {{"\\B\\$OEM$\\D"}, 0, RunMode::kScanAndBuild, "\\B\\$OEM$\\textmode"},
+      {{"\\B\\D"}, 0, RunMode::kScanOnly, ""},
+      {{"\\B\\$OEM$\\D", "/S"}, 0, RunMode::kScanOnly, ""},
+      {{"\\B\\$OEM$\\D", "/SS"}, 0, RunMode::kScanSingle, ""},
+      {{"\\B\\$OEM$\\D", "/S", "/SS"}, 0, RunMode::kScanSingle, ""},
+      {{"\\B\\$OEM$\\D", "/T"}, 0, RunMode::kTextmodeOnly, "\\B\\$OEM$\\textmode"},
+      // A build without a target to derive is a scan only.
+      {{"\\B\\D", "/T"}, 0, RunMode::kScanOnly, ""},
+      {{"\\B\\D", "/T:\\Out\\TM"}, 0, RunMode::kTextmodeOnly, "\\Out\\TM"},
       // A combine derives no target and stays a combine.
-      {{"\\B\\$OEM$\\D", "/O:all.ini"}, 0, false, false, false, true, ""},
-      {{"\\B\\D", "/SS", "/T"}, 1, true, true, true, false, ""},
-      {{"\\B\\D", "/O:x", "/S"}, 1, true, false, false, true, ""},
-      {{"\\B\\D", "/O:x", "/T:y"}, 1, false, false, true, true, "y"},
+      {{"\\B\\$OEM$\\D", "/O:all.ini"}, 0, RunMode::kCombineOnly, ""},
+      {{"\\B\\D", "/SS", "/T"}, 1, RunMode::kScanAndBuild, ""},
+      {{"\\B\\D", "/O:x", "/S"}, 1, RunMode::kScanAndBuild, ""},
+      {{"\\B\\D", "/O:x", "/T:y"}, 1, RunMode::kScanAndBuild, "y"},
   };
   for (const ModeCase& c : cases) {
     CProwl p;
     SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : c.words[0]);
     EXPECT_EQ(Parse(p, c.words), c.result);
-    EXPECT_EQ(p.ScanOnly, c.scanOnly);
-    EXPECT_EQ(p.ScanSingle, c.scanSingle);
-    EXPECT_EQ(p.TextmodeOnly, c.textmodeOnly);
-    EXPECT_EQ(p.CombineOnly, c.combineOnly);
-    EXPECT_EQ(p.TextmodePath, OnCurrentDrive(c.textmodePath));
+    if (c.result == 0) {
+      EXPECT_EQ(p.Options().mode, c.mode);
+    }
+    EXPECT_EQ(p.Options().textmodePath, OnCurrentDrive(c.textmodePath));
   }
 }
 
 TEST(ParseParameters, OutputFileKeepsItsSpelling) {
   CProwl p;
   EXPECT_EQ(Parse(p, {"\\B\\D", "/o:Out\\All.INI"}), 0);
-  EXPECT_EQ(p.OutputFile, CString("Out\\All.INI"));
+  EXPECT_EQ(p.Options().outputFile, CString("Out\\All.INI"));
 }
 
 }  // namespace

@@ -71,38 +71,39 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
   CString infoFile = directory;
   infoFile.AppendPath(kInfoName);
   if (CMyFileIO::FileExists(infoFile)) {
-    p.Message("Driver information file already exists " + infoFile, 3);
+    p.Console().Message("Driver information file already exists " + infoFile,
+                        3);
     return -1;
   }
   std::set<std::string> walked;
   PlainWalk(p, directory, info, walked);
-  if (!single) p.Message("", 4);
+  if (!single) p.Console().Message("", 4);
   // The model reads the file first and its write looks for the name again.
   return p.WriteDriverInfo(infoFile, info, false);
 }
 
 // ScanAllDrivers as that plain sequence.
 int PlainScanAll(CProwl& p) {
-  const std::vector<CString> names = ListDrivers(p.DriverPath).names;
+  const std::vector<CString> names = ListDrivers(p.Options().driverPath).names;
   if (names.empty()) {
-    p.Message("\nNo drivers found in " + p.DriverPath, 1);
-    return CProwl::kNoDrivers;
+    p.Console().Message("\nNo drivers found in " + p.Options().driverPath, 1);
+    return exit_code::kNoDrivers;
   }
-  p.Message("\nScanning drivers in " + p.DriverPath, 1);
-  if (p.VerboseLevel < 4) p.Message("", 2);
+  p.Console().Message("\nScanning drivers in " + p.Options().driverPath, 1);
+  if (p.Console().Verbose() < 4) p.Console().Message("", 2);
   int result = 0;
   for (const CString& name : names) {
-    CString directory = p.DriverPath;
+    CString directory = p.Options().driverPath;
     directory.AppendPath(name);
     if (name.IsEqualNoCase("DrvUtils")) {
-      p.Message("", 4);
-      p.Message("Skipping ", 5);
-      p.Message("", 4);
+      p.Console().Message("", 4);
+      p.Console().Message("Skipping ", 5);
+      p.Console().Message("", 4);
       continue;
     }
-    p.Message("", 4);
-    p.Message("Scanning driver " + directory, 2);
-    p.Message("", 4);
+    p.Console().Message("", 4);
+    p.Console().Message("Scanning driver " + directory, 2);
+    p.Console().Message("", 4);
     const int written = PlainDriver(p, directory, name, false);
     if (written < 0) continue;
     if (result == 0) result = written;
@@ -111,19 +112,19 @@ int PlainScanAll(CProwl& p) {
       break;
     }
   }
-  p.Message("", 2);
-  p.Message("Driver Scan Complete", 1);
+  p.Console().Message("", 2);
+  p.Console().Message("Driver Scan Complete", 1);
   return result;
 }
 
 // ScanSingleDriver as that plain sequence.
 int PlainScanSingle(CProwl& p) {
-  const CString name = p.DriverPath.GetFileName();
-  p.Message("\nScanning driver " + p.DriverPath + "\n", 2);
-  int result = PlainDriver(p, p.DriverPath, name, true);
+  const CString name = p.Options().driverPath.GetFileName();
+  p.Console().Message("\nScanning driver " + p.Options().driverPath + "\n", 2);
+  int result = PlainDriver(p, p.Options().driverPath, name, true);
   if (result < 0) result = 0;
-  p.Message("", 2);
-  p.Message("Driver Scan Complete", 3);
+  p.Console().Message("", 2);
+  p.Console().Message("Driver Scan Complete", 3);
   return result;
 }
 
@@ -293,9 +294,9 @@ Result RunOn(const TempDir& t, uint32_t seed, int drivers, int level,
              std::to_string(r.Next(50)));
     if (!fs::exists(dir)) MakeDriver(r, dir);
   }
-  CProwl p;
-  p.VerboseLevel = level;
-  p.DriverPath = WinPath(t / "Drivers").c_str();
+  ProwlOptions options;
+  options.verbose = level;
+  options.driverPath = WinPath(t / "Drivers").c_str();
   if (single) {
     // One of the drivers, named as on disk or, now and then, in other
     // letters, or one that is not there.
@@ -306,8 +307,9 @@ Result RunOn(const TempDir& t, uint32_t seed, int drivers, int level,
     std::string name = seed % 7 == 0 ? "Gone" : names[seed % names.size()];
     if (seed % 3 == 0)
       for (char& c : name) c = char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
-    p.DriverPath.AppendPath(name.c_str());
+    options.driverPath.AppendPath(name.c_str());
   }
+  CProwl p(options);
   Result result;
   testing::internal::CaptureStdout();
   result.code = scan(p);

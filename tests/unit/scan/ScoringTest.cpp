@@ -53,9 +53,10 @@ TEST(ExamineFile, ScoresOfSingleFiles) {
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.relative);
-    CProwl p;
-    p.DriverPath = kRoot;
-    p.WindowsVersion = c.version;
+    ProwlOptions options;
+    options.driverPath = kRoot;
+    options.windowsVersion = c.version;
+    CProwl p(options);
     CDInfo info;
     info.DriverDirectory = kDriver;
     CString path = CString(kDriver) + "\\" + c.relative;
@@ -70,8 +71,9 @@ TEST(ExamineFile, ScoresOfSingleFiles) {
 }
 
 TEST(ExamineFile, FirstOfEqualScoresIsKept) {
-  CProwl p;
-  p.DriverPath = kRoot;
+  ProwlOptions options;
+  options.driverPath = kRoot;
+  CProwl p(options);
   CDInfo info;
   info.DriverDirectory = kDriver;
   p.ExamineFile("C:\\Root\\D\\a.inf", info);
@@ -85,9 +87,10 @@ TEST(ExamineFile, FirstOfEqualScoresIsKept) {
 // setup.exe in 2K3Server scores 5 + 1 ("SERV") for Windows 2000 Server, in
 // Win2K 5 + 2 ("WIN", "2K"): the later file wins, no tie.
 TEST(ExamineFile, Win2KBeats2K3ServerForWindows2000) {
-  CProwl p;
-  p.DriverPath = kRoot;
-  p.WindowsVersion = 0;
+  ProwlOptions options;
+  options.driverPath = kRoot;
+  options.windowsVersion = 0;
+  CProwl p(options);
   CDInfo info;
   info.DriverDirectory = kDriver;
   p.ExamineFile("C:\\Root\\D\\2K3Server\\setup.exe", info);
@@ -113,8 +116,9 @@ TEST(GetOsScore, KeywordsOverlap) {
       {"IA64\\DOS\\NT4", 3, -6},
   };
   for (const auto& c : cases) {
-    CProwl p;
-    p.WindowsVersion = std::get<1>(c);
+    ProwlOptions options;
+    options.windowsVersion = std::get<1>(c);
+    CProwl p(options);
     EXPECT_EQ(p.GetOsScore(std::get<0>(c)), std::get<2>(c))
         << std::get<0>(c) << " " << std::get<1>(c);
   }
@@ -141,8 +145,9 @@ TEST(GetOsScore, TwoKThatBeginsTwoK3IsNotCounted) {
       {"WIN2K3 2000", 3, 2},   // WIN +1, 2000 +1
   };
   for (const auto& c : cases) {
-    CProwl p;
-    p.WindowsVersion = std::get<1>(c);
+    ProwlOptions options;
+    options.windowsVersion = std::get<1>(c);
+    CProwl p(options);
     EXPECT_EQ(p.GetOsScore(std::get<0>(c)), std::get<2>(c))
         << std::get<0>(c) << " " << std::get<1>(c);
   }

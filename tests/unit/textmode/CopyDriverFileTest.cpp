@@ -37,20 +37,22 @@ std::string Versioned(const std::string& payload, const std::string& version) {
 class CopyDriverFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prowl.VerboseLevel = 4;
-    prowl.TextmodePath = Cs(ts::WinPath(dir / "textmode"));
     ts::MakeDirs(dir / "textmode");
     source = ts::WinPath(dir / "drv/a.sys");
     target = ts::WinPath(dir / "textmode/a.sys");
   }
   std::string Copy(bool differentName = false) {
     CaptureStdout out;
+    ProwlOptions options;
+    options.verbose = verbose;
+    options.textmodePath = Cs(ts::WinPath(dir / "textmode"));
+    CProwl prowl(options);
     prowl.CopyDriverFile(Cs(source), Cs(target), differentName);
     return out.Text();
   }
 
   ts::TempDir dir;
-  CProwl prowl;
+  int verbose = 4;
   std::string source;
   std::string target;
 };
@@ -104,7 +106,7 @@ TEST_F(CopyDriverFileTest, VersionsDecideWhenBothHaveOne) {
 }
 
 TEST_F(CopyDriverFileTest, VersionLinesOnlyFromLevelFour) {
-  prowl.VerboseLevel = 3;
+  verbose = 3;
   ts::WriteFile(dir / "drv/a.sys", Versioned("s", "1.0.0.0"));
   ts::WriteFile(dir / "textmode/a.sys", Versioned("t", "1.0.0.0"));
   EXPECT_EQ("Warning  File already exists:  " + target + "\n" + kNine +
@@ -188,7 +190,7 @@ TEST_F(CopyDriverFileTest, FailedCopyKeepsTheOldTargetAndIsReported) {
   const std::string old = Versioned("t", "1.0.0.0");
   ts::WriteFile(dir / "textmode/a.sys", old);
   ASSERT_EQ(0, chmod((dir / "textmode/a.sys").c_str(), 0444));
-  prowl.VerboseLevel = 1;
+  verbose = 1;
   EXPECT_EQ("Error   Unable to copy file: " + source + "\n\n", Copy());
   EXPECT_EQ(old, ts::ReadFile(dir / "textmode/a.sys"));
   chmod((dir / "textmode/a.sys").c_str(), 0644);
@@ -197,7 +199,7 @@ TEST_F(CopyDriverFileTest, FailedCopyKeepsTheOldTargetAndIsReported) {
 TEST_F(CopyDriverFileTest, CopyIntoMissingDirectoryIsReported) {
   ts::WriteFile(dir / "drv/a.sys", "x");
   target = ts::WinPath(dir / "nowhere/a.sys");
-  prowl.VerboseLevel = 3;
+  verbose = 3;
   EXPECT_EQ("Copying  " + source + " -> " + target + "\n" +
                 "Error   Unable to copy file: " + source + "\n\n",
             Copy());

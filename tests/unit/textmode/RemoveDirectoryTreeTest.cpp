@@ -17,10 +17,10 @@ namespace ts = testing_support;
 
 namespace {
 
-CProwl VerboseProwl() {
-  CProwl prowl;
-  prowl.VerboseLevel = 5;
-  return prowl;
+CProwl VerboseProwl(int verbose = 5) {
+  ProwlOptions options;
+  options.verbose = verbose;
+  return CProwl(options);
 }
 
 TEST(RemoveDirectoryTreeTest, EmptyPathFails) {
@@ -73,8 +73,7 @@ TEST(RemoveDirectoryTreeTest, ReportsSubdirectoriesThenFilesThenItself) {
 TEST(RemoveDirectoryTreeTest, QuietBelowLevelFive) {
   ts::TempDir dir;
   ts::WriteFile(dir / "tm/Sub/b.txt", "b");
-  CProwl prowl;
-  prowl.VerboseLevel = 4;
+  CProwl prowl = VerboseProwl(4);
   CaptureStdout out;
   EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ("", out.Text());
@@ -87,8 +86,7 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
   ts::WriteFile(dir / "tm/x/y/ro.txt", "r");
   ts::WriteFile(dir / "tm/z/gone.txt", "g");
   ASSERT_EQ(0, chmod((dir / "tm/x/y/ro.txt").c_str(), 0444));
-  CProwl prowl;
-  prowl.VerboseLevel = 0;
+  CProwl prowl = VerboseProwl(0);
   EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ(std::vector<std::string>{"x/y/ro.txt"}, ts::ListTree(dir / "tm"));
   EXPECT_FALSE(ts::Exists(dir / "tm/z"));
@@ -159,8 +157,7 @@ TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
   ts::TempDir dir;
   ts::WriteFile(dir / "outside/keep.txt", "keep");
   ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm").c_str()));
-  CProwl prowl;
-  prowl.VerboseLevel = 0;
+  CProwl prowl = VerboseProwl(0);
   EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
 #endif
