@@ -16,6 +16,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -226,7 +227,7 @@ class Win32File final : public BackendFile {
 
 bool ListAt(const std::string& path, std::vector<Entry>& entries);
 bool IsEnumerableDirectory(const std::string& path);
-bool DeleteEntry(const std::string& path);
+bool DeleteEntry(const char* path);
 bool Unreplaceable(const std::string& path);
 bool CreationTimeOf(HANDLE h, int64_t& seconds);
 
@@ -262,7 +263,20 @@ class Win32Directory final : public BackendDirectory {
   }
 
   bool DeleteChild(const std::string& name) override {
-    return IsChildName(name) && DeleteEntry(ChildPath(path_, name));
+    if (!IsChildName(name)) return false;
+    // The child's path is built on the stack where it fits, so that the
+    // deletion allocates nothing: a run that ends for lack of memory still
+    // deletes its temporary file in the set this way.
+    char child[2 * MAX_PATH];
+    const bool joined = IsSeparator(path_.back()) || path_.back() == ':';
+    const size_t size = path_.size() + (joined ? 0 : 1) + name.size();
+    if (size >= sizeof child)
+      return DeleteEntry(ChildPath(path_, name).c_str());
+    char* end = std::copy(path_.begin(), path_.end(), child);
+    if (!joined) *end++ = '\\';
+    end = std::copy(name.begin(), name.end(), end);
+    *end = '\0';
+    return DeleteEntry(child);
   }
 
   bool RemoveChild(const std::string& name) override {
@@ -407,8 +421,11 @@ bool ListAt(const std::string& path, std::vector<Entry>& entries) {
   return complete && closed;
 }
 
-bool DeleteEntry(const std::string& path) {
-  DWORD attr = Attributes(path);
+// Allocates nothing: a run that ends for lack of memory still deletes its
+// temporary files through here.
+bool DeleteEntry(const char* path) {
+  DWORD attr = path[0] == '\0' ? INVALID_FILE_ATTRIBUTES
+                                : GetFileAttributesA(path);
   if (attr == INVALID_FILE_ATTRIBUTES) return false;
   const bool link = (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const bool directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -418,8 +435,8 @@ bool DeleteEntry(const std::string& path) {
   // A junction or directory symbolic link is removed as a directory entry
   // (DeleteFileA refuses it); this is also the way to remove one whose
   // target is gone, which no longer enumerates as a directory.
-  if (directory) return RemoveDirectoryA(path.c_str()) != 0;
-  return DeleteFileA(path.c_str()) != 0;
+  if (directory) return RemoveDirectoryA(path) != 0;
+  return DeleteFileA(path) != 0;
 }
 
 bool CreationTimeOf(HANDLE h, int64_t& seconds) {
@@ -570,7 +587,7 @@ class Win32Backend final : public Backend {
   }
 
   bool DeleteFile(const std::string& path) override {
-    return DeleteEntry(path);
+    return DeleteEntry(path.c_str());
   }
 
   bool CreateDirectory(const std::string& path) override {
