@@ -4,13 +4,15 @@
 // Prints the build and the update (the fastest of three) apart; the update
 // should grow linearly with the components, so its doubling ratio should
 // stay near 2.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "AnswerFile.h"
 #include "CProwl.h"
 
 namespace fs = std::filesystem;
@@ -87,11 +89,13 @@ int main() {
     // The first update writes every line; each timed one replaces them all.
     // The fastest of three is shown, as the others carry the noise of the
     // machine.
-    result |= prowl.UpdateAnswerFile();
+    result |= AnswerFileUpdate(options, prowl.Console(), prowl.PnPDrivers())
+                  .UpdateAnswerFile();
     double update = 0;
     for (int run = 0; run < 3; ++run) {
       start = std::chrono::steady_clock::now();
-      result |= prowl.UpdateAnswerFile();
+      result |= AnswerFileUpdate(options, prowl.Console(), prowl.PnPDrivers())
+                    .UpdateAnswerFile();
       const double seconds = Seconds(start);
       if (run == 0 || seconds < update) update = seconds;
     }

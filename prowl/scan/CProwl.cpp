@@ -363,7 +363,8 @@ int CProwl::RunJobs() {
   if (options_.Builds() && drivers) {
     take(BuildTextmodeDrivers());
     if (!options_.answerFile.IsEmpty() && !oldSetRemains_)
-      take(UpdateAnswerFile());
+      take(AnswerFileUpdate(options_, console_, PnPDrivers())
+               .UpdateAnswerFile());
   }
   return result;
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnswerFile.h"
 #include "CString.h"
 #include "KeyWords.h"
 #include "Platform.h"
@@ -124,14 +125,12 @@ class CProwl {
   // Removes every entry of directory (opened at path), depth first.
   void RemoveDirectoryContents(platform::Directory& directory,
                                const CString& path);
-  // Fills the answer file named by /A: in from the textmode set; 0 or 2.
-  int UpdateAnswerFile();
-  // A PnP driver the textmode build looked at: its directory name and the
-  // Path value of its information file.
-  struct PnPDriver {
-    std::string name;
-    std::string path;
-  };
+  // The PnP drivers that the last textmode build looked at and the machine
+  // type filter took, in its order; null until a build went through its
+  // drivers (also when a driver stopped it).
+  const std::vector<answer_file::PnPDriver>* PnPDrivers() const {
+    return pnpDriversKnown_ ? &pnpDrivers_ : nullptr;
+  }
 
  private:
   friend class TextmodeBuild;
@@ -151,10 +150,8 @@ class CProwl {
   // The PnP drivers that the last textmode build looked at and the machine
   // type filter took, in its order; known once it went through its drivers
   // (also when a driver stopped it).
-  std::vector<PnPDriver> pnpDrivers_;
+  std::vector<answer_file::PnPDriver> pnpDrivers_;
   bool pnpDriversKnown_ = false;
-  // OemPnPDriversPath for them, with its messages; unset: leave it alone.
-  std::optional<std::string> PnPDriversPath() const;
   // Set by a textmode build that stopped because the old set could not be
   // removed: the answer file is then not updated from what is left of it.
   bool oldSetRemains_ = false;

@@ -7,8 +7,8 @@
 
 #include "AsciiText.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "CTxtSetup.h"
+#include "KeyWords.h"
 
 namespace answer_file {
 namespace {
@@ -246,10 +246,10 @@ std::string PnPEntries::Value() const {
 }
 
 PnPEntries PnPDriverEntries(std::string_view below,
-                            const std::vector<CProwl::PnPDriver>& drivers) {
+                            const std::vector<PnPDriver>& drivers) {
   PnPEntries entries;
   NameSet seen;
-  for (const CProwl::PnPDriver& driver : drivers) {
+  for (const PnPDriver& driver : drivers) {
     std::string entry;
     for (std::string_view piece : {below, std::string_view(driver.name),
                                    std::string_view(driver.path)}) {
@@ -366,12 +366,12 @@ size_t PnPLimit(int windowsVersion) {
 // The OemPnPDriversPath value for the PnP drivers the textmode build looked
 // at, with its warnings; unset when the line is to stay as it is: the
 // drivers are not copied to the system drive, or the build read no driver.
-std::optional<std::string> CProwl::PnPDriversPath() const {
-  if (!pnpDriversKnown_) return std::nullopt;
+std::optional<std::string> AnswerFileUpdate::PnPDriversPath() const {
+  if (pnpDrivers_ == nullptr) return std::nullopt;
   const std::optional<std::string> below =
       answer_file::BelowSystemDrive(options_.driverPath.View());
   if (!below) {
-    if (!pnpDrivers_.empty())
+    if (!pnpDrivers_->empty())
       console_.Message(
           "PnP drivers are not below $OEM$\\$1: OemPnPDriversPath left as it "
           "is",
@@ -379,7 +379,7 @@ std::optional<std::string> CProwl::PnPDriversPath() const {
     return std::nullopt;
   }
   const answer_file::PnPEntries entries =
-      answer_file::PnPDriverEntries(*below, pnpDrivers_);
+      answer_file::PnPDriverEntries(*below, *pnpDrivers_);
   for (const std::string& entry : entries.unlistable)
     console_.Message(
         "Warning  PnP driver path cannot be listed in OemPnPDriversPath: " +
@@ -397,13 +397,8 @@ std::optional<std::string> CProwl::PnPDriversPath() const {
   return value;
 }
 
-// The run's last step when an answer file is named: read it (a missing file
-// reads as empty), update it from the combined txtsetup.oem of the set as it
-// was written and from the PnP drivers the build looked at, and replace it
-// whole. Result 0, or 2 when the answer file or the combined file is there
-// but cannot be read, the answer file is no 8-bit text, or it cannot be
-// written; the old answer file is then left as it was.
-int CProwl::UpdateAnswerFile() {
+// The update reads the combined txtsetup.oem of the set as it was written.
+int AnswerFileUpdate::UpdateAnswerFile() {
   constexpr int kWriteFailed = 2;
   constexpr int kNotText = 2;
   std::string content;

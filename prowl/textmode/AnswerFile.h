@@ -15,12 +15,20 @@
 #include <string_view>
 #include <vector>
 
-#include "CProwl.h"
 #include "CString.h"
+#include "ProwlConsole.h"
+#include "ProwlOptions.h"
 
 class CTxtSetup;
 
 namespace answer_file {
+
+// A PnP driver the textmode build looked at: its directory name and the
+// Path value of its information file.
+struct PnPDriver {
+  std::string name;
+  std::string path;
+};
 
 // What a textmode set puts into an answer file.
 struct TextmodeEntries {
@@ -74,6 +82,33 @@ struct PnPEntries {
   std::string Value() const;
 };
 PnPEntries PnPDriverEntries(std::string_view below,
-                            const std::vector<CProwl::PnPDriver>& drivers);
+                            const std::vector<PnPDriver>& drivers);
 
 }  // namespace answer_file
+
+// The run's last step when an answer file is named (options.answerFile):
+// the answer file updated from the textmode set of options.textmodePath and
+// from the PnP drivers the build looked at.
+class AnswerFileUpdate {
+ public:
+  // pnpDrivers: the PnP drivers of the build, in its order; null when the
+  // build did not go through its drivers (OemPnPDriversPath then stays).
+  AnswerFileUpdate(const ProwlOptions& options, const ProwlConsole& console,
+                   const std::vector<answer_file::PnPDriver>* pnpDrivers)
+      : options_(options), console_(console), pnpDrivers_(pnpDrivers) {}
+
+  // Reads the answer file (a missing file reads as empty), updates it and
+  // replaces it whole. 0, or 2 when the answer file or the combined file is
+  // there but cannot be read, the answer file is no 8-bit text, or it
+  // cannot be written; the old answer file is then left as it was.
+  int UpdateAnswerFile();
+
+ private:
+  // OemPnPDriversPath for the PnP drivers, with its messages; unset: leave
+  // it alone.
+  std::optional<std::string> PnPDriversPath() const;
+
+  const ProwlOptions& options_;
+  const ProwlConsole& console_;
+  const std::vector<answer_file::PnPDriver>* pnpDrivers_;
+};

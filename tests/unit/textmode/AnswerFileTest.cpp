@@ -226,7 +226,7 @@ TEST(AnswerFilePnP, BelowSystemDrive) {
 }
 
 TEST(AnswerFilePnP, Entries) {
-  const std::vector<CProwl::PnPDriver> drivers = {
+  const std::vector<answer_file::PnPDriver> drivers = {
       {"Net", ""},
       {"Video", "Win2k"},
       {"NET", ""},  // the same entry in other case
