@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CCLParams.h"
+#include "Combine.h"
 #include "Platform.h"
 
 namespace {
@@ -350,7 +351,7 @@ int CProwl::RunJobs() {
   } else if (options_.mode == RunMode::kScanSingle) {
     take(ScanSingleDriver());
   } else if (options_.mode == RunMode::kCombineOnly) {
-    take(CombineDriverInfo());
+    take(DriverCombine(options_, console_).CombineDriverInfo());
   } else if (options_.mode != RunMode::kTextmodeOnly) {
     const int scanned = ScanAllDrivers();
     take(scanned);

@@ -99,7 +99,6 @@ class CProwl {
   // is nothing to read first.
   int WriteDriverInfo(const CString& fileName, const CDInfo& info,
                       bool knownMissing = false);
-  int CombineDriverInfo();
 
   // Textmode build (prowl/textmode).
   int BuildTextmodeDrivers();

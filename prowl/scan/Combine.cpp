@@ -1,17 +1,17 @@
 // Gathering the DrvInfo.ini files of all drivers into one combined file.
+#include "Combine.h"
+
 #include <algorithm>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AsciiText.h"
-#include "CIniFile.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "DriverList.h"
 #include "InfoFileHeader.h"
+#include "KeyWords.h"
 #include "Platform.h"
 
 namespace {
@@ -52,118 +52,121 @@ bool CanLayOutDirectly(const std::vector<CString>& names,
 
 }  // namespace
 
-int CProwl::CombineDriverInfo() {
+DriverCombine::DriverCombine(const ProwlOptions& options,
+                             const ProwlConsole& console)
+    : options_(options),
+      console_(console),
+      keys_{KeyWord(key_word::kInstallationMode),
+            KeyWord(key_word::kPath),
+            KeyWord(key_word::kParameters),
+            KeyWord(key_word::kAutomaticallyReboots),
+            KeyWord(key_word::kRebootRequired),
+            "Time Delay After",
+            KeyWord(key_word::kOrderBefore),
+            KeyWord(key_word::kSupportedSystems),
+            KeyWord(key_word::kUnsupportedSystems),
+            KeyWord(key_word::kSupportedLocales),
+            KeyWord(key_word::kUnsupportedLocales)} {}
+
+int DriverCombine::CombineDriverInfo() {
   console_.Message("\nScanning drivers in " + options_.driverPath, 3);
   // The driver files read lie below the driver root.
   const platform::Anchor anchor(options_.driverPath.Str());
   const DriverListing drivers = ListDrivers(options_.driverPath);
-  const std::vector<CString>& names = drivers.names;
   if (console_.Verbose() < 4) console_.Message("", 2);
+  StartCombined(drivers);
 
-  // The combined file replaces the old one only once it is complete, so a
-  // failed combine leaves the old file as it was. Laid out directly, it is
-  // one text of lines; a line feed in the root's path (or in a name) would
-  // make two lines of one, so such a combine takes the model's way too.
-  const CString& mainSection = KeyWord(key_word::kMain);
-  const CString& assignment = KeyWord(key_word::kAssignment);
-  const bool direct = CanLayOutDirectly(names, mainSection.View()) &&
-                      options_.driverPath.Find("\n") < 0 &&
-                      drivers.list.Find("\n") < 0;
-  std::optional<CIniFile> model;
-  std::string text;
-  auto addLine = [&text](std::initializer_list<std::string_view> pieces) {
-    for (std::string_view piece : pieces) text += piece;
-    text += '\n';
-  };
-  if (direct) {
-    AppendInfoFileHeader(text, ProgramVersion());
-    addLine({});
-    addLine({"[", mainSection.View(), "]"});
-    addLine({KeyWord(key_word::kPath).View(), assignment.View(),
-             options_.driverPath.View()});
-    addLine({KeyWord(key_word::kDrivers).View(), assignment.View(),
-             drivers.list.View()});
-  } else {
-    model.emplace(CString());
-    AddInfoFileHeader(*model, ProgramVersion());
-    model->SetValue(mainSection, KeyWord(key_word::kPath), options_.driverPath,
-                    false, false);
-    model->SetValue(mainSection, KeyWord(key_word::kDrivers), drivers.list,
-                    false, false);
-  }
-
-  // PCIVenDevId stays behind; the other keys keep their order.
-  constexpr size_t kKeys = 11;
-  const CString keys[kKeys] = {KeyWord(key_word::kInstallationMode),
-                               KeyWord(key_word::kPath),
-                               KeyWord(key_word::kParameters),
-                               KeyWord(key_word::kAutomaticallyReboots),
-                               KeyWord(key_word::kRebootRequired),
-                               "Time Delay After",
-                               KeyWord(key_word::kOrderBefore),
-                               KeyWord(key_word::kSupportedSystems),
-                               KeyWord(key_word::kUnsupportedSystems),
-                               KeyWord(key_word::kSupportedLocales),
-                               KeyWord(key_word::kUnsupportedLocales)};
-  CString values[kKeys];
-  const CString& infoSection = KeyWord(key_word::kDriverInformation);
-  // Every driver file is read into this one buffer, and its path is made
-  // in one: the root and a backslash (as AppendPath joins a driver name,
-  // which holds none), the name, then "\DrvInfo.ini".
-  std::string bytes;
-  CString prefix = options_.driverPath;
-  if (!prefix.IsEmpty() && !prefix.EndsWith("\\")) prefix += '\\';
-  const CString infoName = "\\DrvInfo.ini";
-  CString directory;
-  CString infoFile;
-  int result = 0;
-  for (const CString& name : names) {
-    directory.SetText(prefix.View());
-    directory += name;
-    console_.Message("", 4);
-    if (console_.Verbose() >= 2)
-      console_.Message("Scanning driver " + directory, 2);
-    console_.Message("", 4);
-    infoFile.SetText(directory.View());
-    infoFile += infoName;
-    // The values as the driver's model would give them, looked up in the
-    // file's bytes without making one.
-    const CIniFile::LoadStatus status = CIniFile::LookUpFile(
-        infoFile, infoSection, keys, kKeys, values, bytes);
-    // A driver file that cannot be read whole would be combined with
-    // values missing: no combined file is written then.
-    if (status == CIniFile::LoadStatus::kReadError) {
-      console_.ReportUnreadable(infoFile);
-      result = exit_code::kUnreadableFile;
-      continue;
-    }
-    if (status != CIniFile::LoadStatus::kLoaded) continue;
-    if (console_.Verbose() >= 3)
-      console_.Message("Reading driver information file " + infoFile, 3);
-    if (direct) {
-      addLine({});
-      addLine({"[", name.View(), "]"});
-      for (size_t i = 0; i < kKeys; ++i)
-        addLine({keys[i].View(), assignment.View(), values[i].View()});
-    } else {
-      for (size_t i = 0; i < kKeys; ++i)
-        model->SetValue(name, keys[i], values[i], false, false);
-    }
-  }
+  // Every driver file is read into one buffer, and its path is made in
+  // one: the root and a backslash (as AppendPath joins a driver name, which
+  // holds none), the name, then "\DrvInfo.ini".
+  prefix_ = options_.driverPath;
+  if (!prefix_.IsEmpty() && !prefix_.EndsWith("\\")) prefix_ += '\\';
+  result_ = 0;
+  for (const CString& name : drivers.names) CombineDriver(name);
 
   // Without a name there is nothing to write to, as ever.
-  if (result == 0 && !options_.outputFile.IsEmpty()) {
-    // Each line of the text is written trimmed, as SetValue would have
-    // stored it.
-    const bool written = direct ? CIniFile::WriteText(options_.outputFile, text)
-                                : model->Write(options_.outputFile);
-    if (!written) {
-      console_.Message(
-          "Error   Unable to write file: " + options_.outputFile + "\n", 1);
-      result = 2;
-    }
-  }
+  if (result_ == 0 && !options_.outputFile.IsEmpty()) WriteCombined();
   console_.Message("", 2);
   console_.Message("Driver Scan Complete", 3);
-  return result;
+  return result_;
+}
+
+// The combined file replaces the old one only once it is complete, so a
+// failed combine leaves the old file as it was. Laid out directly, it is
+// one text of lines; a line feed in the root's path (or in a name) would
+// make two lines of one, so such a combine takes the model's way too.
+void DriverCombine::StartCombined(const DriverListing& drivers) {
+  const CString& mainSection = KeyWord(key_word::kMain);
+  const CString& assignment = KeyWord(key_word::kAssignment);
+  direct_ = CanLayOutDirectly(drivers.names, mainSection.View()) &&
+            options_.driverPath.Find("\n") < 0 && drivers.list.Find("\n") < 0;
+  if (direct_) {
+    AppendInfoFileHeader(text_, ProgramVersion());
+    AddLine({});
+    AddLine({"[", mainSection.View(), "]"});
+    AddLine({KeyWord(key_word::kPath).View(), assignment.View(),
+             options_.driverPath.View()});
+    AddLine({KeyWord(key_word::kDrivers).View(), assignment.View(),
+             drivers.list.View()});
+  } else {
+    model_.emplace(CString());
+    AddInfoFileHeader(*model_, ProgramVersion());
+    model_->SetValue(mainSection, KeyWord(key_word::kPath), options_.driverPath,
+                     false, false);
+    model_->SetValue(mainSection, KeyWord(key_word::kDrivers), drivers.list,
+                     false, false);
+  }
+}
+
+void DriverCombine::AddLine(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text_ += piece;
+  text_ += '\n';
+}
+
+void DriverCombine::CombineDriver(const CString& name) {
+  directory_.SetText(prefix_.View());
+  directory_ += name;
+  console_.Message("", 4);
+  if (console_.Verbose() >= 2)
+    console_.Message("Scanning driver " + directory_, 2);
+  console_.Message("", 4);
+  infoFile_.SetText(directory_.View());
+  infoFile_ += "\\DrvInfo.ini";
+  // The values as the driver's model would give them, looked up in the
+  // file's bytes without making one.
+  const CIniFile::LoadStatus status =
+      CIniFile::LookUpFile(infoFile_, KeyWord(key_word::kDriverInformation),
+                           keys_, kKeys, values_, bytes_);
+  // A driver file that cannot be read whole would be combined with values
+  // missing: no combined file is written then.
+  if (status == CIniFile::LoadStatus::kReadError) {
+    console_.ReportUnreadable(infoFile_);
+    result_ = exit_code::kUnreadableFile;
+    return;
+  }
+  if (status != CIniFile::LoadStatus::kLoaded) return;
+  if (console_.Verbose() >= 3)
+    console_.Message("Reading driver information file " + infoFile_, 3);
+  if (direct_) {
+    const CString& assignment = KeyWord(key_word::kAssignment);
+    AddLine({});
+    AddLine({"[", name.View(), "]"});
+    for (size_t i = 0; i < kKeys; ++i)
+      AddLine({keys_[i].View(), assignment.View(), values_[i].View()});
+  } else {
+    for (size_t i = 0; i < kKeys; ++i)
+      model_->SetValue(name, keys_[i], values_[i], false, false);
+  }
+}
+
+// Each line of the text is written trimmed, as SetValue would have stored
+// it.
+void DriverCombine::WriteCombined() {
+  const bool written = direct_ ? CIniFile::WriteText(options_.outputFile, text_)
+                               : model_->Write(options_.outputFile);
+  if (!written) {
+    console_.Message(
+        "Error   Unable to write file: " + options_.outputFile + "\n", 1);
+    result_ = 2;
+  }
 }

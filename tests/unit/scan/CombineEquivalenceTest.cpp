@@ -13,7 +13,7 @@
 
 #include "CIniFile.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
+#include "Combine.h"
 #include "TestSupport.h"
 
 namespace {
@@ -85,9 +85,10 @@ void Check(const std::vector<std::string>& names,
   options.verbose = 0;
   options.driverPath = WinPath(t / "Drivers").c_str();
   options.outputFile = WinPath(t / "combined.ini").c_str();
-  CProwl p(options);
+  const ProwlConsole console(options.verbose);
+  DriverCombine p(options, console);
   EXPECT_EQ(p.CombineDriverInfo(), 0);
-  std::string expected = Reference(t, p.Options().driverPath);
+  std::string expected = Reference(t, options.driverPath);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(ReadFile(t / "combined.ini"), expected);
 }
@@ -275,9 +276,10 @@ TEST(CombineEquivalence, WhatStandsAtTheDriverFile) {
   options.verbose = 0;
   options.driverPath = WinPath(t / "Drivers").c_str();
   options.outputFile = WinPath(t / "combined.ini").c_str();
-  CProwl p(options);
+  const ProwlConsole console(options.verbose);
+  DriverCombine p(options, console);
   EXPECT_EQ(p.CombineDriverInfo(), 0);
-  const std::string expected = Reference(t, p.Options().driverPath);
+  const std::string expected = Reference(t, options.driverPath);
   EXPECT_EQ(ReadFile(t / "combined.ini"), expected);
   // Upper, Lower, Empty, Blank and Plain have sections; Dir, None and
   // Dangling do not.
