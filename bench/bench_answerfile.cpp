@@ -13,7 +13,7 @@
 #include <string>
 
 #include "AnswerFile.h"
-#include "CProwl.h"
+#include "TextmodeBuild.h"
 
 namespace fs = std::filesystem;
 
@@ -82,19 +82,20 @@ int main() {
         std::string_view(WinPath(root / std::to_string(count) / "WINNT.SIF")));
     options.programName = "Bench";
     options.verbose = 0;
-    CProwl prowl(options);
+    const ProwlConsole console(options.verbose);
+    TextmodeBuild textmode(options, console);
     auto start = std::chrono::steady_clock::now();
-    int result = prowl.BuildTextmodeDrivers();
+    int result = textmode.BuildTextmodeDrivers();
     const double build = Seconds(start);
     // The first update writes every line; each timed one replaces them all.
     // The fastest of three is shown, as the others carry the noise of the
     // machine.
-    result |= AnswerFileUpdate(options, prowl.Console(), prowl.PnPDrivers())
+    result |= AnswerFileUpdate(options, console, textmode.PnPDrivers())
                   .UpdateAnswerFile();
     double update = 0;
     for (int run = 0; run < 3; ++run) {
       start = std::chrono::steady_clock::now();
-      result |= AnswerFileUpdate(options, prowl.Console(), prowl.PnPDrivers())
+      result |= AnswerFileUpdate(options, console, textmode.PnPDrivers())
                     .UpdateAnswerFile();
       const double seconds = Seconds(start);
       if (run == 0 || seconds < update) update = seconds;

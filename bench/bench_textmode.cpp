@@ -2,15 +2,16 @@
 // drivers, each with a two-variant txtsetup.oem and five files, builds the
 // textmode set in-process and prints the cost per driver beside the time a
 // plain recursive copy of the same driver files takes.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
-#include "CProwl.h"
+#include "TextmodeBuild.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +82,10 @@ int main() {
     options.programName = "Bench";
     options.verbose = 0;
     options.windowsVersion = 0;  // both variants stay
-    CProwl prowl(options);
+    const ProwlConsole console(options.verbose);
+    TextmodeBuild textmode(options, console);
     auto start = std::chrono::steady_clock::now();
-    int result = prowl.BuildTextmodeDrivers();
+    int result = textmode.BuildTextmodeDrivers();
     const double build = Seconds(start);
 
     const std::string copyCommand = "cp -r '" + drivers.string() + "' '" +

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "AnswerFile.h"
 #include "CCLParams.h"
 #include "Combine.h"
 #include "Platform.h"
+#include "TextmodeBuild.h"
 
 namespace {
 
@@ -362,9 +364,10 @@ int CProwl::RunJobs() {
     drivers = false;
   }
   if (options_.Builds() && drivers) {
-    take(BuildTextmodeDrivers());
-    if (!options_.answerFile.IsEmpty() && !oldSetRemains_)
-      take(AnswerFileUpdate(options_, console_, PnPDrivers())
+    TextmodeBuild build(options_, console_);
+    take(build.BuildTextmodeDrivers());
+    if (!options_.answerFile.IsEmpty() && !build.OldSetRemains())
+      take(AnswerFileUpdate(options_, console_, build.PnPDrivers())
                .UpdateAnswerFile());
   }
   return result;

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "AnswerFile.h"
 #include "CString.h"
 #include "KeyWords.h"
 #include "Platform.h"
@@ -23,9 +22,6 @@
 
 class CDInfo;
 class CMyFileIO;
-class CopyTarget;
-class CTxtSetup;
-class TextmodeDirectory;
 
 class CProwl {
  public:
@@ -92,68 +88,18 @@ class CProwl {
   static bool MayScore(std::string_view path);
   // True for a character of kWhiteSpace, tested without a search.
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-  int GetOsScore(const CString& text) const;
-  // GetOsScore of a text already upper-cased.
-  int OsScore(std::string_view upper) const;
   // knownMissing: a listing showed that no file is at fileName, so there
   // is nothing to read first.
   int WriteDriverInfo(const CString& fileName, const CDInfo& info,
                       bool knownMissing = false);
 
-  // Textmode build (prowl/textmode).
-  int BuildTextmodeDrivers();
-  bool IsSystemSupported(const CString& supported, const CString& unsupported,
-                         const CString& machineType) const;
-  void CopyDriverFile(const CString& source, const CString& target,
-                      bool differentName);
-  // The same copy from source opened for a byte read; targetMissing: the
-  // caller knows that nothing is at target.
-  void CopyDriverFile(CMyFileIO& source, const CString& target,
-                      bool differentName, bool targetMissing);
-  // The same copy onto the file name of the open directory set, whose path
-  // target is (for the messages).
-  void CopyDriverFile(CMyFileIO& source, platform::Directory& set,
-                      const CString& name, const CString& target,
-                      bool differentName, bool targetMissing);
-  // directory: what the build knows of the textmode directory, if anything.
-  bool PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
-                          const CString& txtsetupPath,
-                          TextmodeDirectory* directory = nullptr);
-  void AddAdaptecHardwareIds(CTxtSetup& model);
-  bool RemoveDirectoryTree(const CString& path);
-  // Removes every entry of directory (opened at path), depth first.
-  void RemoveDirectoryContents(platform::Directory& directory,
-                               const CString& path);
-  // The PnP drivers that the last textmode build looked at and the machine
-  // type filter took, in its order; null until a build went through its
-  // drivers (also when a driver stopped it).
-  const std::vector<answer_file::PnPDriver>* PnPDrivers() const {
-    return pnpDriversKnown_ ? &pnpDrivers_ : nullptr;
-  }
-
  private:
-  friend class TextmodeBuild;
-
   // The jobs of a run whose command line was understood, in their order;
   // the exit code.
   int RunJobs();
 
   ProwlOptions options_;
   ProwlConsole console_;
-  // The copy policy onto a target reached by path or in a directory.
-  void CopyDriverFile(CMyFileIO& source, CopyTarget& target, bool differentName,
-                      bool targetMissing);
-
-  // Result of the running textmode build; a failed copy sets it to 2.
-  int buildResult_ = 0;
-  // The PnP drivers that the last textmode build looked at and the machine
-  // type filter took, in its order; known once it went through its drivers
-  // (also when a driver stopped it).
-  std::vector<answer_file::PnPDriver> pnpDrivers_;
-  bool pnpDriversKnown_ = false;
-  // Set by a textmode build that stopped because the old set could not be
-  // removed: the answer file is then not updated from what is left of it.
-  bool oldSetRemains_ = false;
   // What the walk keeps of one level of directories, reused from
   // directory to directory and from driver to driver.
   struct WalkLevel {

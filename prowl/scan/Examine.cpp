@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "AsciiText.h"
-
 #include "CDInfo.h"
 #include "CProwl.h"
+#include "OsScore.h"
 
 namespace {
 
@@ -75,19 +75,19 @@ bool CProwl::MayScore(std::string_view path) {
   return false;
 }
 
-int CProwl::GetOsScore(const CString& text) const {
+int GetOsScore(const CString& text, int32_t windowsVersion) {
   if (text.IsEmpty()) return 0;
-  return OsScore(ascii::UpperCopy(text.View()));
+  return OsScore(ascii::UpperCopy(text.View()), windowsVersion);
 }
 
-int CProwl::OsScore(std::string_view upper) const {
-  bool known = options_.windowsVersion >= 0 && options_.windowsVersion <= 3;
+int OsScore(std::string_view upper, int32_t windowsVersion) {
+  bool known = windowsVersion >= 0 && windowsVersion <= 3;
   int score = 0;
   int row = 0;
   for (const OsKeyword& keyword : kOsKeywords) {
     int weight = 0;
     if (known)
-      weight = keyword.weight[options_.windowsVersion];
+      weight = keyword.weight[windowsVersion];
     else if (row >= kReleaseKeywords)
       weight = keyword.weight[0];
     ++row;
@@ -143,7 +143,9 @@ void CProwl::ExamineFile(const CString& path, CDInfo& info) {
     bool inf = extension == ".INF";
     bool oem = extension == ".OEM";
     if (exe || inf || oem) {
-      int os = subdirectories.empty() ? 0 : OsScore(subdirectories);
+      int os = subdirectories.empty()
+                   ? 0
+                   : OsScore(subdirectories, options_.windowsVersion);
       int textmodeScore = 0, executableScore = 0, pnpScore = 0;
       if (exe) {
         int s = 1;

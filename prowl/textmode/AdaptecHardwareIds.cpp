@@ -1,6 +1,6 @@
-// CProwl::AddAdaptecHardwareIds: extra PCI ids for two Adaptec drivers.
-#include "CProwl.h"
+// TextmodeBuild::AddAdaptecHardwareIds: extra PCI ids for two Adaptec drivers.
 #include "CTxtSetup.h"
+#include "TextmodeBuild.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr const char* kAdaptecFiles[] = {"adpu160m.sys", "aic78u2.sys"};
 
 }  // namespace
 
-void CProwl::AddAdaptecHardwareIds(CTxtSetup& model) {
+void TextmodeBuild::AddAdaptecHardwareIds(CTxtSetup& model) {
   for (const char* file : kAdaptecFiles) {
     CString key, service;
     model.FindFile(file, key, service);

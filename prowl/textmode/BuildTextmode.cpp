@@ -1,4 +1,4 @@
-// CProwl::BuildTextmodeDrivers and CProwl::IsSystemSupported: the textmode
+// TextmodeBuild::BuildTextmodeDrivers and IsSystemSupported: the textmode
 // driver set in the textmode directory, built from every "Textmode" driver of
 // the tree.
 #include <memory>
@@ -7,14 +7,15 @@
 
 #include "CIniFile.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "CTxtSetup.h"
 #include "CombinedTxtSetup.h"
 #include "DriverList.h"
 #include "InfoFileHeader.h"
+#include "KeyWords.h"
 #include "PathChecks.h"
 #include "PciIdIndex.h"
 #include "Platform.h"
+#include "TextmodeBuild.h"
 #include "TextmodeDirectory.h"
 
 namespace {
@@ -38,67 +39,23 @@ constexpr const char* kTemporaryName = "TxtSetup.$$$";
 
 }  // namespace
 
-// One run of the textmode build: the set's files and the textmode
-// information file that records what was merged.
-class TextmodeBuild {
- public:
-  explicit TextmodeBuild(CProwl& prowl)
-      : p_(prowl),
-        infoPath_(Joined(prowl.Options().textmodePath, kInfoName)),
-        combinedPath_(Joined(prowl.Options().textmodePath, kCombinedName)),
-        temporaryPath_(Joined(prowl.Options().textmodePath, kTemporaryName)),
-        combined_(combinedPath_, ProgramVersion(), prowl.Console().Verbose()) {}
+TextmodeBuild::TextmodeBuild(const ProwlOptions& options,
+                             const ProwlConsole& console)
+    : options_(options),
+      console_(console),
+      infoPath_(Joined(options.textmodePath, kInfoName)),
+      combinedPath_(Joined(options.textmodePath, kCombinedName)),
+      temporaryPath_(Joined(options.textmodePath, kTemporaryName)),
+      combined_(combinedPath_, ProgramVersion(), console.Verbose()) {}
 
-  int Run();
+void TextmodeBuild::Unreadable(const CString& path) {
+  console_.ReportUnreadable(path);
+  buildResult_ = exit_code::kUnreadableFile;
+}
 
- private:
-  // A driver of the tree with the values of its information file.
-  struct Driver {
-    CString name;
-    CString directory;
-    std::unique_ptr<CIniFile> info;
-    CString mode, path, supported, unsupported;
-  };
-  enum class Verdict { kSkip, kTake, kStop };
-
-  bool PrepareDirectory();
-  Verdict ReadDriver(const CString& name, Driver& driver);
-  void Process(const Driver& driver);
-  bool IsDefinedInSet(const CTxtSetup& model, const CString& txtsetupPath);
-  // The temporary file of the set: written with the driver's model, and
-  // deleted again after the merge.
-  bool WriteTemporary(const std::string& text);
-  void DeleteTemporary();
-  void Record(const Driver& driver, const CTxtSetup& combined,
-              const CString& descriptions);
-  void Finish();
-  void Unreadable(const CString& path) {
-    p_.Console().ReportUnreadable(path);
-    p_.buildResult_ = exit_code::kUnreadableFile;
-  }
-
-  CProwl& p_;
-  const CString infoPath_;
-  const CString combinedPath_;
-  const CString temporaryPath_;
-  // The combined set, kept in memory between the drivers, and the index of
-  // its PCI ids, extended as the set grows.
-  CombinedTxtSetup combined_;
-  PciIdIndex setIds_;
-  // The textmode directory, held open, and the names the build may have
-  // written into it.
-  TextmodeDirectory directory_;
-  unsigned setIdsEpoch_ = 0;
-  size_t setIdsCount_ = 0;
-  std::unique_ptr<CIniFile> textmodeInfo_;
-  CString textmodeDrivers_;
-  // Set once the build met its first textmode driver.
-  bool textmodeFound_ = false;
-};
-
-bool CProwl::IsSystemSupported(const CString& supported,
-                               const CString& unsupported,
-                               const CString& machineType) const {
+bool TextmodeBuild::IsSystemSupported(const CString& supported,
+                                      const CString& unsupported,
+                                      const CString& machineType) {
   if (supported.IsEqualNoCase(KeyWord(key_word::kAll))) return true;
   if (supported.IsEqualNoCase(KeyWord(key_word::kNone))) return false;
   if (supported.IsEmpty())
@@ -106,15 +63,13 @@ bool CProwl::IsSystemSupported(const CString& supported,
   return supported.HasField(machineType, ",");
 }
 
-int CProwl::BuildTextmodeDrivers() { return TextmodeBuild(*this).Run(); }
-
-int TextmodeBuild::Run() {
-  p_.buildResult_ = 0;
-  p_.pnpDrivers_.clear();
-  p_.pnpDriversKnown_ = false;
-  p_.oldSetRemains_ = false;
-  if (!PrepareDirectory()) return p_.buildResult_;
-  const std::vector<CString> names = ListDrivers(p_.Options().driverPath).names;
+int TextmodeBuild::BuildTextmodeDrivers() {
+  buildResult_ = 0;
+  pnpDrivers_.clear();
+  pnpDriversKnown_ = false;
+  oldSetRemains_ = false;
+  if (!PrepareDirectory()) return buildResult_;
+  const std::vector<CString> names = ListDrivers(options_.driverPath).names;
   textmodeFound_ = false;
   // A directory made empty has no information file to read.
   platform::Directory& files = directory_.Files();
@@ -127,10 +82,10 @@ int TextmodeBuild::Run() {
   // taken, so the set stays as it is.
   if (textmodeInfo_->GetLoadStatus() == CIniFile::LoadStatus::kReadError) {
     Unreadable(infoPath_);
-    return p_.buildResult_;
+    return buildResult_;
   }
 
-  p_.pnpDriversKnown_ = true;
+  pnpDriversKnown_ = true;
   for (const CString& name : names) {
     Driver driver;
     const Verdict verdict = ReadDriver(name, driver);
@@ -138,7 +93,7 @@ int TextmodeBuild::Run() {
     if (verdict == Verdict::kTake) Process(driver);
   }
   Finish();
-  return p_.buildResult_;
+  return buildResult_;
 }
 
 // The set is always rebuilt from an empty directory, and is then built
@@ -146,21 +101,21 @@ int TextmodeBuild::Run() {
 // not be removed whole stops the build (false), so that no new set is
 // written among what is left of the old one.
 bool TextmodeBuild::PrepareDirectory() {
-  const CString& target = p_.Options().textmodePath;
+  const CString& target = options_.textmodePath;
   if (platform::IsDirectory(target.Str())) {
-    p_.Console().Message("\nRemoving directory " + target, 5);
-    if (!p_.RemoveDirectoryTree(target)) {
-      p_.Console().Message(
-          "Error   Unable to remove directory: " + target + "\n", 1);
-      p_.buildResult_ = kUnremovedDirectory;
-      p_.oldSetRemains_ = true;
+    console_.Message("\nRemoving directory " + target, 5);
+    if (!RemoveDirectoryTree(target)) {
+      console_.Message("Error   Unable to remove directory: " + target + "\n",
+                       1);
+      buildResult_ = kUnremovedDirectory;
+      oldSetRemains_ = true;
       return false;
     }
   }
-  p_.Console().Message("\nMaking directory " + target, 5);
+  console_.Message("\nMaking directory " + target, 5);
   directory_.Open(target, platform::CreateDirectory(target.Str()));
   combined_.ReachThrough(directory_.Files(), kCombinedName);
-  if (p_.Console().Verbose() < 3) p_.Console().Message("", 2);
+  if (console_.Verbose() < 3) console_.Message("", 2);
   return true;
 }
 
@@ -170,7 +125,7 @@ bool TextmodeBuild::PrepareDirectory() {
 TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
                                                  Driver& driver) {
   driver.name = name;
-  driver.directory = Joined(p_.Options().driverPath, name);
+  driver.directory = Joined(options_.driverPath, name);
   driver.info =
       std::make_unique<CIniFile>(Joined(driver.directory, "DrvInfo.ini"));
   const CIniFile& info = *driver.info;
@@ -179,8 +134,7 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
     return Verdict::kSkip;
   }
   if (!info.FileExists()) return Verdict::kSkip;
-  p_.Console().Message("Reading driver information file " + info.GetFileName(),
-                       6);
+  console_.Message("Reading driver information file " + info.GetFileName(), 6);
 
   const CString& section = KeyWord(key_word::kDriverInformation);
   driver.mode =
@@ -192,30 +146,29 @@ TextmodeBuild::Verdict TextmodeBuild::ReadDriver(const CString& name,
       driver.info->GetValue(section, KeyWord(key_word::kUnsupportedSystems));
 
   if (!driver.supported.IsEmpty() && !driver.unsupported.IsEmpty()) {
-    p_.buildResult_ = kBothSystemsLists;
-    p_.Console().Message(
+    buildResult_ = kBothSystemsLists;
+    console_.Message(
         "Error  Supported Systems and Unsupported Systems are both "
         "specified",
         1);
-    p_.Console().Message(
+    console_.Message(
         "       in the driver information file " + info.GetFileName(), 1);
     return Verdict::kStop;
   }
-  if (!p_.Options().machineType.IsEmpty() &&
-      !p_.IsSystemSupported(driver.supported, driver.unsupported,
-                            p_.Options().machineType))
+  if (!options_.machineType.IsEmpty() &&
+      !IsSystemSupported(driver.supported, driver.unsupported,
+                         options_.machineType))
     return Verdict::kSkip;
   // The answer file lists the PnP drivers among those the build looks at.
   if (driver.mode.IsEqualNoCase(KeyWord(key_word::kPnP)))
-    p_.pnpDrivers_.push_back({name.Str(), driver.path.Str()});
+    pnpDrivers_.push_back({name.Str(), driver.path.Str()});
   if (!driver.mode.IsEqualNoCase(KeyWord(key_word::kTextmode)))
     return Verdict::kSkip;
 
   if (!textmodeFound_) {
     textmodeFound_ = true;
-    p_.Console().Message(
-        "\nBuilding textmode drivers " + p_.Options().textmodePath, 1);
-    if (p_.Console().Verbose() == 2) p_.Console().Message("", 2);
+    console_.Message("\nBuilding textmode drivers " + options_.textmodePath, 1);
+    if (console_.Verbose() == 2) console_.Message("", 2);
   }
   return Verdict::kTake;
 }
@@ -229,20 +182,20 @@ void TextmodeBuild::Process(const Driver& driver) {
       Joined(driver.directory, driver.path.GetDirectory());
   const CString txtsetupPath = Joined(
       baseDirectory, driver.path.GetBaseName() + driver.path.GetExtension());
-  p_.Console().Message("", 3);
-  p_.Console().Message("Processing textmode driver " + txtsetupPath, 2);
-  p_.Console().Message("", 3);
+  console_.Message("", 3);
+  console_.Message("Processing textmode driver " + txtsetupPath, 2);
+  console_.Message("", 3);
 
   // A Path that climbs out of the driver's directory reads as a missing
   // txtsetup.oem: nothing outside the driver is read.
   CTxtSetup model(HasParentComponent(driver.path) ? CString() : txtsetupPath,
-                  ProgramVersion(), p_.Console().Verbose());
+                  ProgramVersion(), console_.Verbose());
   if (model.ReadError) return Unreadable(txtsetupPath);
   if (IsDefinedInSet(model, txtsetupPath)) return;
 
-  if (!p_.PrepareDriverFiles(model, baseDirectory, txtsetupPath, &directory_))
+  if (!PrepareDriverFiles(model, baseDirectory, txtsetupPath, &directory_))
     return;
-  if (driver.name.IsEqualNoCase("adaptec")) p_.AddAdaptecHardwareIds(model);
+  if (driver.name.IsEqualNoCase("adaptec")) AddAdaptecHardwareIds(model);
 
   CString descriptions;
   model.GetDescriptions(descriptions);
@@ -251,14 +204,14 @@ void TextmodeBuild::Process(const Driver& driver) {
   platform::Directory& files = directory_.Files();
   const platform::ExitCleanup temporary(files, kTemporaryName);
   if (!WriteTemporary(driverText)) {
-    p_.Console().Message(
-        "Error   Unable to write file: " + temporaryPath_ + "\n", 1);
-    p_.buildResult_ = 2;
+    console_.Message("Error   Unable to write file: " + temporaryPath_ + "\n",
+                     1);
+    buildResult_ = 2;
     DeleteTemporary();
     return;
   }
 
-  p_.Console().Message("Merging  " + txtsetupPath + " -> " + combinedPath_, 3);
+  console_.Message("Merging  " + txtsetupPath + " -> " + combinedPath_, 3);
   CTxtSetup& merged = combined_.Fresh();
   // A set that cannot be read whole is not rewritten: what was not read
   // would be lost, and the information file would list drivers it lacks.
@@ -274,13 +227,13 @@ void TextmodeBuild::Process(const Driver& driver) {
   const bool written = combined_.Commit();
   DeleteTemporary();
   if (!written) {
-    p_.Console().Message(
-        "Error   Unable to write file: " + combinedPath_ + "\n", 1);
-    p_.buildResult_ = 2;
+    console_.Message("Error   Unable to write file: " + combinedPath_ + "\n",
+                     1);
+    buildResult_ = 2;
     return;
   }
   Record(driver, merged, descriptions);
-  p_.Console().Message("", 6);
+  console_.Message("", 6);
 }
 
 // The driver's model, as the temporary file of the set.
@@ -332,12 +285,12 @@ bool TextmodeBuild::IsDefinedInSet(const CTxtSetup& model,
     }
   }
   if (!defined) return false;
-  p_.Console().Message(
+  console_.Message(
       "Warning  A PCI VendorID/DeviceID is already defined by another "
       "driver.",
       3);
-  p_.Console().Message("Cancelled processing of " + txtsetupPath, 3);
-  p_.Console().Message("", 6);
+  console_.Message("Cancelled processing of " + txtsetupPath, 3);
+  console_.Message("", 6);
   return true;
 }
 
@@ -347,9 +300,9 @@ void TextmodeBuild::Record(const Driver& driver, const CTxtSetup& combined,
                            const CString& descriptions) {
   CIniFile& info = *textmodeInfo_;
   if (textmodeDrivers_.IsEmpty()) {
-    p_.Console().Message("", 6);
-    p_.Console().Message("Creating " + infoPath_, 6);
-    AddInfoFileHeader(info, ProgramVersion(), p_.Options().programName);
+    console_.Message("", 6);
+    console_.Message("Creating " + infoPath_, 6);
+    AddInfoFileHeader(info, ProgramVersion(), options_.programName);
     info.SetValue(KeyWord(key_word::kMain), "", "", false, false);
   }
   textmodeDrivers_.AppendField(driver.name, ",");
@@ -375,27 +328,26 @@ void TextmodeBuild::Record(const Driver& driver, const CTxtSetup& combined,
 // ran to its end; what was recorded is saved in any case.
 void TextmodeBuild::Finish() {
   CIniFile& info = *textmodeInfo_;
-  if (p_.buildResult_ == 0) {
+  if (buildResult_ == 0) {
     if (textmodeFound_) {
       info.SetValue(KeyWord(key_word::kMain), KeyWord(key_word::kDrivers),
                     textmodeDrivers_, false, false);
       directory_.Add(kInfoName);
       if (info.Save()) {
-        p_.Console().Message(
-            "Error   Unable to write file: " + infoPath_ + "\n", 1);
-        p_.buildResult_ = 2;
+        console_.Message("Error   Unable to write file: " + infoPath_ + "\n",
+                         1);
+        buildResult_ = 2;
       } else {
-        p_.Console().Message("", 2);
-        p_.Console().Message(
-            "Textmode drivers complete " + p_.Options().textmodePath, 1);
+        console_.Message("", 2);
+        console_.Message("Textmode drivers complete " + options_.textmodePath,
+                         1);
       }
     } else {
-      p_.Console().Message("No Textmode drivers found.", 1);
+      console_.Message("No Textmode drivers found.", 1);
     }
   } else if (info.Save()) {
     // A failed build still keeps what it recorded; losing that is reported
     // as well.
-    p_.Console().Message("Error   Unable to write file: " + infoPath_ + "\n",
-                         1);
+    console_.Message("Error   Unable to write file: " + infoPath_ + "\n", 1);
   }
 }

@@ -1,12 +1,12 @@
-// CProwl::CopyDriverFile: copies one driver file into the textmode
+// TextmodeBuild::CopyDriverFile: copies one driver file into the textmode
 // directory unless an existing copy is at least as new.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "Platform.h"
+#include "TextmodeBuild.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ class CopyTarget {
   CMyFileIO file_;
 };
 
-void CProwl::CopyDriverFile(const CString& source, const CString& target,
-                            bool differentName) {
+void TextmodeBuild::CopyDriverFile(const CString& source, const CString& target,
+                                   bool differentName) {
   // A source that does not open makes the copy fail, after the checks of
   // the target, as a copy that opened it itself would.
   CMyFileIO in(source);
@@ -68,21 +68,21 @@ void CProwl::CopyDriverFile(const CString& source, const CString& target,
   CopyDriverFile(in, target, differentName, false);
 }
 
-void CProwl::CopyDriverFile(CMyFileIO& in, const CString& target,
-                            bool differentName, bool targetMissing) {
+void TextmodeBuild::CopyDriverFile(CMyFileIO& in, const CString& target,
+                                   bool differentName, bool targetMissing) {
   CopyTarget to(target);
   CopyDriverFile(in, to, differentName, targetMissing);
 }
 
-void CProwl::CopyDriverFile(CMyFileIO& in, platform::Directory& set,
-                            const CString& name, const CString& target,
-                            bool differentName, bool targetMissing) {
+void TextmodeBuild::CopyDriverFile(CMyFileIO& in, platform::Directory& set,
+                                   const CString& name, const CString& target,
+                                   bool differentName, bool targetMissing) {
   CopyTarget to(set, name, target);
   CopyDriverFile(in, to, differentName, targetMissing);
 }
 
-void CProwl::CopyDriverFile(CMyFileIO& in, CopyTarget& to, bool differentName,
-                            bool targetMissing) {
+void TextmodeBuild::CopyDriverFile(CMyFileIO& in, CopyTarget& to,
+                                   bool differentName, bool targetMissing) {
   const CString source = in.GetFileName();
   const CString& target = to.Path();
   // A target that exists: the source, open already, is read once, for its

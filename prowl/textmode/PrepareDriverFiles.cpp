@@ -1,16 +1,17 @@
-// CProwl::PrepareDriverFiles: cuts a driver's model down to the components
-// that suit the target Windows version and whose files are present, and
-// copies their files into the textmode directory.
+// TextmodeBuild::PrepareDriverFiles: cuts a driver's model down to the
+// components that suit the target Windows version and whose files are present,
+// and copies their files into the textmode directory.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "CFieldSet.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "CTxtSetup.h"
+#include "OsScore.h"
 #include "PathChecks.h"
 #include "Platform.h"
+#include "TextmodeBuild.h"
 #include "TextmodeDirectory.h"
 
 namespace {
@@ -52,9 +53,10 @@ std::vector<FileRecord> ReadRecords(const CTxtSetup& model, int count) {
 // so the next cycle starts again from its records.
 class Preparation {
  public:
-  Preparation(CProwl& prowl, CTxtSetup& model, const CString& baseDirectory,
-              const CString& txtsetupPath, TextmodeDirectory* directory)
-      : p_(prowl),
+  Preparation(TextmodeBuild& build, CTxtSetup& model,
+              const CString& baseDirectory, const CString& txtsetupPath,
+              TextmodeDirectory* directory)
+      : p_(build),
         model_(model),
         directory_(directory),
         baseDirectory_(baseDirectory),
@@ -127,7 +129,7 @@ class Preparation {
     int bestScore = 0;
     best_.Clear();
     for (const CString& d : directories.Text().SplitFields(",")) {
-      int s = p_.GetOsScore(d);
+      int s = GetOsScore(d, p_.Options().windowsVersion);
       if (s > bestScore) {
         bestScore = s;
         best_.Reset(d);
@@ -192,7 +194,7 @@ class Preparation {
     return Pass::kClean;
   }
 
-  CProwl& p_;
+  TextmodeBuild& p_;
   CTxtSetup& model_;
   TextmodeDirectory* directory_;
   const CString baseDirectory_;
@@ -207,9 +209,10 @@ class Preparation {
 
 }  // namespace
 
-bool CProwl::PrepareDriverFiles(CTxtSetup& model, const CString& baseDirectory,
-                                const CString& txtsetupPath,
-                                TextmodeDirectory* directory) {
+bool TextmodeBuild::PrepareDriverFiles(CTxtSetup& model,
+                                       const CString& baseDirectory,
+                                       const CString& txtsetupPath,
+                                       TextmodeDirectory* directory) {
   return Preparation(*this, model, baseDirectory, txtsetupPath, directory)
       .Run();
 }

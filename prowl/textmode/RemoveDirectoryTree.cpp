@@ -1,10 +1,11 @@
-// CProwl::RemoveDirectoryTree: deletes a directory with everything below it.
+// TextmodeBuild::RemoveDirectoryTree: deletes a directory with everything below
+// it.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CProwl.h"
 #include "Platform.h"
+#include "TextmodeBuild.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct RemovalLevel {
 // is never left for what a link names. A level that cannot be opened again
 // (descriptors ran out, or it is gone) is given up with everything below
 // it; what stays keeps the top directory, so the removal fails.
-void CProwl::RemoveDirectoryContents(platform::Directory& directory,
-                                     const CString& path) {
+void TextmodeBuild::RemoveDirectoryContents(platform::Directory& directory,
+                                            const CString& path) {
   std::vector<RemovalLevel> levels(1);
   if (!directory.List(levels[0].entries)) return;
   // The path of the deepest level.
@@ -164,7 +165,7 @@ void CProwl::RemoveDirectoryContents(platform::Directory& directory,
 // itself, each deletion reported at level 5. A link (to a directory or to a
 // file) is removed itself and never entered, so nothing outside the tree is
 // touched.
-bool CProwl::RemoveDirectoryTree(const CString& path) {
+bool TextmodeBuild::RemoveDirectoryTree(const CString& path) {
   if (path.IsEmpty()) return false;
   const std::string native = path.Str();
   if (!platform::IsDirectory(native)) return true;

@@ -3,6 +3,7 @@
 
 #include "CDInfo.h"
 #include "CProwl.h"
+#include "OsScore.h"
 
 namespace {
 
@@ -116,10 +117,7 @@ TEST(GetOsScore, KeywordsOverlap) {
       {"IA64\\DOS\\NT4", 3, -6},
   };
   for (const auto& c : cases) {
-    ProwlOptions options;
-    options.windowsVersion = std::get<1>(c);
-    CProwl p(options);
-    EXPECT_EQ(p.GetOsScore(std::get<0>(c)), std::get<2>(c))
+    EXPECT_EQ(GetOsScore(std::get<0>(c), std::get<1>(c)), std::get<2>(c))
         << std::get<0>(c) << " " << std::get<1>(c);
   }
 }
@@ -145,10 +143,7 @@ TEST(GetOsScore, TwoKThatBeginsTwoK3IsNotCounted) {
       {"WIN2K3 2000", 3, 2},   // WIN +1, 2000 +1
   };
   for (const auto& c : cases) {
-    ProwlOptions options;
-    options.windowsVersion = std::get<1>(c);
-    CProwl p(options);
-    EXPECT_EQ(p.GetOsScore(std::get<0>(c)), std::get<2>(c))
+    EXPECT_EQ(GetOsScore(std::get<0>(c), std::get<1>(c)), std::get<2>(c))
         << std::get<0>(c) << " " << std::get<1>(c);
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "CProwl.h"
+#include "TextmodeBuild.h"
 #include "Platform.h"
 #include "TextmodeTestSupport.h"
 #include "TestSupport.h"
@@ -46,8 +46,9 @@ class CopyDriverFileTest : public ::testing::Test {
     ProwlOptions options;
     options.verbose = verbose;
     options.textmodePath = Cs(ts::WinPath(dir / "textmode"));
-    CProwl prowl(options);
-    prowl.CopyDriverFile(Cs(source), Cs(target), differentName);
+    const ProwlConsole console(verbose);
+    TextmodeBuild build(options, console);
+    build.CopyDriverFile(Cs(source), Cs(target), differentName);
     return out.Text();
   }
 

@@ -1,7 +1,7 @@
 // The machine-type filter of the textmode build.
 #include <gtest/gtest.h>
 
-#include "CProwl.h"
+#include "TextmodeBuild.h"
 
 namespace {
 
@@ -32,10 +32,9 @@ TEST(IsSystemSupportedTest, DecidesByTheTwoLists) {
       {"", "None", "1234", true},
       {"abcd", "", "ABCD", false},  // machine types compare exactly
   };
-  CProwl prowl;
   for (const FilterCase& c : cases) {
     EXPECT_EQ(c.expected,
-              prowl.IsSystemSupported(c.supported, c.unsupported, c.machineType))
+              TextmodeBuild::IsSystemSupported(c.supported, c.unsupported, c.machineType))
         << "supported '" << c.supported << "' unsupported '" << c.unsupported
         << "' machine '" << c.machineType << "'";
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "CProwl.h"
+#include "TextmodeBuild.h"
 #include "TextmodeTestSupport.h"
 #include "TestSupport.h"
 #include "platform/PlatformMemory.h"
@@ -17,26 +17,31 @@ namespace ts = testing_support;
 
 namespace {
 
-CProwl VerboseProwl(int verbose = 5) {
+// A textmode build that removes trees, printing at verbose.
+struct Remover {
+  explicit Remover(int verbose = 5) : console(verbose), build(options, console) {}
+  bool RemoveDirectoryTree(const CString& path) {
+    return build.RemoveDirectoryTree(path);
+  }
   ProwlOptions options;
-  options.verbose = verbose;
-  return CProwl(options);
-}
+  ProwlConsole console;
+  TextmodeBuild build;
+};
 
 TEST(RemoveDirectoryTreeTest, EmptyPathFails) {
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_FALSE(prowl.RemoveDirectoryTree(""));
+  EXPECT_FALSE(remover.RemoveDirectoryTree(""));
   EXPECT_EQ("", out.Text());
 }
 
 TEST(RemoveDirectoryTreeTest, MissingPathOrFileIsAlreadyGone) {
   ts::TempDir dir;
   ts::WriteFile(dir / "file.txt", "x");
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "missing"))));
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "file.txt"))));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(ts::WinPath(dir / "missing"))));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(ts::WinPath(dir / "file.txt"))));
   EXPECT_EQ("", out.Text());
   EXPECT_TRUE(ts::Exists(dir / "file.txt"));
 }
@@ -45,9 +50,9 @@ TEST(RemoveDirectoryTreeTest, EmptyDirectoryGivesOneLine) {
   ts::TempDir dir;
   ts::MakeDirs(dir / "empty");
   const std::string root = ts::WinPath(dir / "empty");
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(root)));
   EXPECT_EQ("Removing " + root + "\n\n", out.Text());
   EXPECT_FALSE(ts::Exists(dir / "empty"));
 }
@@ -58,9 +63,9 @@ TEST(RemoveDirectoryTreeTest, ReportsSubdirectoriesThenFilesThenItself) {
   ts::WriteFile(dir / "tm/Sub/b.txt", "b");
   ts::MakeDirs(dir / "tm/Sub/Deep");
   const std::string root = ts::WinPath(dir / "tm");
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(root)));
   EXPECT_EQ("Removing " + root + "\\Sub\\Deep\n\n"
             "Deleting " + root + "\\Sub\\b.txt\n"
             "Removing " + root + "\\Sub\n\n"
@@ -73,9 +78,9 @@ TEST(RemoveDirectoryTreeTest, ReportsSubdirectoriesThenFilesThenItself) {
 TEST(RemoveDirectoryTreeTest, QuietBelowLevelFive) {
   ts::TempDir dir;
   ts::WriteFile(dir / "tm/Sub/b.txt", "b");
-  CProwl prowl = VerboseProwl(4);
+  Remover remover(4);
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ("", out.Text());
 }
 
@@ -86,8 +91,8 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileKeepsItsDirectories) {
   ts::WriteFile(dir / "tm/x/y/ro.txt", "r");
   ts::WriteFile(dir / "tm/z/gone.txt", "g");
   ASSERT_EQ(0, chmod((dir / "tm/x/y/ro.txt").c_str(), 0444));
-  CProwl prowl = VerboseProwl(0);
-  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  Remover remover(0);
+  EXPECT_FALSE(remover.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ(std::vector<std::string>{"x/y/ro.txt"}, ts::ListTree(dir / "tm"));
   EXPECT_FALSE(ts::Exists(dir / "tm/z"));
   chmod((dir / "tm/x/y/ro.txt").c_str(), 0644);
@@ -106,9 +111,9 @@ TEST(RemoveDirectoryTreeTest, NamesWithCommasAndDotsAreRemovedAsThemselves) {
   ts::WriteFile(dir / "tm/..,z/,/inner.txt", "i");
   ts::WriteFile(dir / "keep/c.txt", "beside the tree");
   const std::string root = ts::WinPath(dir / "tm");
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(root)));
   // Listing order: ".." sorts before ".h", "," before "i".
   EXPECT_EQ("Deleting " + root + "\\..,z\\,\\inner.txt\n"
             "Removing " + root + "\\..,z\\,\n\n"
@@ -137,9 +142,9 @@ TEST(RemoveDirectoryTreeTest, LinksAreRemovedAndTheirTargetsSurvive) {
   ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm/dirlink").c_str()));
   ASSERT_EQ(0, symlink((dir / "outside.txt").c_str(), (dir / "tm/filelink").c_str()));
   const std::string root = ts::WinPath(dir / "tm");
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(root)));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(root)));
   EXPECT_EQ("Removing " + root + "\\dirlink\n\n"
             "Deleting " + root + "\\filelink\n"
             "Removing " + root + "\n\n",
@@ -157,8 +162,8 @@ TEST(RemoveDirectoryTreeTest, TheTreeItselfMayBeALink) {
   ts::TempDir dir;
   ts::WriteFile(dir / "outside/keep.txt", "keep");
   ASSERT_EQ(0, symlink((dir / "outside").c_str(), (dir / "tm").c_str()));
-  CProwl prowl = VerboseProwl(0);
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
+  Remover remover(0);
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(ts::WinPath(dir / "tm"))));
   EXPECT_EQ("keep", ts::ReadFile(dir / "outside/keep.txt"));
 #endif
 }
@@ -205,9 +210,9 @@ struct DeepTree {
 
 TEST(RemoveDirectoryTreeTest, DeepTreeIsReportedInTheSameOrderAsAShallowOne) {
   DeepTree tree;
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_TRUE(prowl.RemoveDirectoryTree(Cs(tree.root)));
+  EXPECT_TRUE(remover.RemoveDirectoryTree(Cs(tree.root)));
   EXPECT_EQ(tree.ChainLines("x") + tree.ChainLines("y") + tree.UpperLines(), out.Text());
   EXPECT_FALSE(ts::Exists(tree.dir / "tm"));
 }
@@ -221,9 +226,9 @@ TEST(RemoveDirectoryTreeTest, ReadOnlyFileDeepDownFailsTheRemovalAndKeepsItsPath
   for (int i = 0; i < 40; ++i) kept += "/d";
   kept += "/f.txt";
   ASSERT_EQ(0, chmod(kept.c_str(), 0444));
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_FALSE(prowl.RemoveDirectoryTree(Cs(tree.root)));
+  EXPECT_FALSE(remover.RemoveDirectoryTree(Cs(tree.root)));
   EXPECT_EQ(tree.ChainLines("x", true) + tree.ChainLines("y") + "Deleting " +
                 tree.branch + "\\g.txt\n",
             out.Text());
@@ -364,9 +369,9 @@ TEST(RemoveDirectoryTreeTest, ClosedLevelSwappedForALinkIsNotEnteredAgain) {
   });
   platform::ScopedBackend use(disk);
 
-  CProwl prowl = VerboseProwl();
+  Remover remover;
   CaptureStdout out;
-  EXPECT_FALSE(prowl.RemoveDirectoryTree("\\tm"));
+  EXPECT_FALSE(remover.RemoveDirectoryTree("\\tm"));
   std::string windowsPath = path;
   std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
   EXPECT_EQ("Deleting " + windowsPath + "\\f.txt\n", out.Text());
