@@ -128,6 +128,24 @@ class CIniFile {
   // after the answer too, so that a read error anywhere is one, as for Load.
   static LoadStatus LookUpFile(const CString& fileName, const CString& section,
                                const CString& item, CString& value);
+  // What SetValue(section, item, value, allowDuplicate, false) and Save
+  // do on the model of fileName (as a byte read of it makes the model),
+  // done while the file is read piece by piece and the new file written
+  // beside it, none of it held. The whole file is read; the new file
+  // replaces it only as kChanged. A file that holds a NUL byte or data
+  // after a Ctrl-Z that ends its text is refused (the model would not hold
+  // it whole).
+  enum class SetResult {
+    kChanged,     // the file was rewritten with the change
+    kUnchanged,   // the file already holds the line: it is left as it is
+    kNotOpened,   // the file did not open for reading: nothing was done
+    kReadError,   // a read failed: the file is left as it is
+    kNotText,     // a NUL byte or data after a Ctrl-Z: left as it is
+    kWriteError,  // the new file could not be written: left as it is
+  };
+  static SetResult SetValueInFile(const CString& fileName,
+                                  const CString& section, const CString& item,
+                                  const CString& value, bool allowDuplicate);
   // Writes what Write writes for a model whose lines are those of text (cut
   // at each line feed, each trimmed), without making the model: for a
   // caller that lays out a whole new file. Same commit as Write.
