@@ -79,26 +79,6 @@ bool CIniFile::FileExists() const {
                          : CMyFileIO::FileExists(fileName_);
 }
 
-// Each line of a text runs up to and including its line feed (the last one
-// may have none) and counts trimmed.
-template <typename Fn>
-void CIniFile::ForEachLine(Fn fn) const {
-  if (pending_.empty()) {
-    for (const Line& line : lines_)
-      if (!fn(line.View())) return;
-    return;
-  }
-  auto walk = [&](std::string_view text) {
-    return ini::WalkLines(text, fn, writtenForm_);
-  };
-  if (edit_ == nullptr) {
-    walk(pending_);
-    return;
-  }
-  if (walk(pending_.substr(0, editFrom_)) && ini::WalkLines(*edit_, fn))
-    walk(pending_.substr(editTo_));
-}
-
 size_t CIniFile::FindHeader(std::string_view section) {
   if (!headersValid_) {
     headers_.clear();
@@ -133,21 +113,6 @@ void CIniFile::NoteChange(size_t at, std::string_view text) {
   if (IsHeader(lines_[at].View()) || IsHeader(text)) headersValid_ = false;
 }
 
-void CIniFile::Index() const {
-  if (pending_.empty()) {
-    writtenForm_ = false;  // an empty text: the records are the lines
-    return;
-  }
-  // The records were reserved by Load: this allocates nothing.
-  ForEachLine([&](std::string_view line) {
-    lines_.push_back(Line{line.data(), line.size(), -1});
-    return true;
-  });
-  pending_ = {};
-  writtenForm_ = false;
-  edit_ = nullptr;
-}
-
 CString CIniFile::GetValue(const CString& section, const CString& item) {
   return GetValue(section, item, CString());
 }
@@ -157,8 +122,7 @@ CString CIniFile::GetValue(const CString& section, const CString& item,
   CString value;
   bool found = false;
   LookUp(section, &item, 1, &value, &found);
-  lastValue_ = found ? value : defaultValue;
-  return lastValue_;
+  return found ? value : defaultValue;
 }
 
 void CIniFile::GetValues(const CString& section, const CString* items,
@@ -169,13 +133,10 @@ void CIniFile::GetValues(const CString& section, const CString* items,
 }
 
 void CIniFile::LookUp(const CString& section, const CString* items,
-                      size_t count, CString* values, bool* found) {
-  // The first lookup walks a loaded text as it is; one that follows walks
-  // the line records instead of cutting the text again.
-  if (looked_) Index();
-  looked_ = true;
+                      size_t count, CString* values, bool* found) const {
   IniLookup lookup(section.View(), items, count, values, found);
-  ForEachLine([&](std::string_view t) { return lookup.Take(t); });
+  for (const Line& line : lines_)
+    if (!lookup.Take(line.View())) return;
 }
 
 bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
@@ -183,87 +144,10 @@ bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
   return SetValue(CString(), CString(), text, allowDuplicate, saveNow);
 }
 
-int CIniFile::SetValueInText(const CString& section, const CString& item,
-                             const CString& value, bool allowDuplicate) {
-  const CString newLine = item.IsEmpty() ? value : item + " = " + value;
-  const std::string_view line = TrimView(newLine.View());
-  // A line holding a line feed would read back as two.
-  if (line.find('\n') != std::string_view::npos) return -1;
-  std::string_view wantSection = section.View();
-  std::string_view wantItem = item.View();
-
-  // The walk of SetValue over the text's lines, with offsets: blank is
-  // where the run of blank lines before the current line begins.
-  bool inSection = section.IsEmpty();
-  size_t blank = 0;
-  size_t from = 0, to = 0;
-  std::string text;
-  bool placed = false;
-  const char* const base = pending_.data();
-  const char* const end = base + pending_.size();
-  for (const char* p = base; p < end && !placed;) {
-    // Until the section's header only headers need a look.
-    if (!inSection && (p = ini::NextHeaderLine(p, end)) == end) break;
-    const size_t start = size_t(p - base);
-    const std::string_view t = ini::TakeLine(p, end, writtenForm_);
-    const size_t after = size_t(p - base);
-    if (t.empty()) continue;
-    if (!inSection) {
-      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
-        inSection = true;
-    } else if (IsHeader(t)) {
-      // The next section begins: before the blank lines that precede it.
-      from = to = blank;
-      if (!newLine.IsEmpty()) (text = line) += '\n';
-      placed = true;
-    } else if (item.IsEmpty()) {
-      if (!allowDuplicate && t == value.View()) return 0;
-    } else if (IsItem(t, wantItem)) {
-      from = start;
-      to = after;
-      (text = line) += '\n';
-      placed = true;
-    }
-    blank = after;
-  }
-  if (!placed) {
-    // A new section takes several records, each of which may fail on its
-    // own: that is left to the records.
-    if (!inSection) return -1;
-    // Before the run of blank lines that ends the text.
-    from = to = blank;
-    if (!newLine.IsEmpty()) (text = line) += '\n';
-  }
-  if (text.empty()) return 1;  // nothing to add
-  // The edit's own text fails as the record it stands for would: a new line
-  // as an inserted record, a replaced one as the new text of a record.
-  auto keep = [&] {
-    texts_.push_back(std::make_unique<std::string>(std::move(text)));
-  };
-  if (from != to)
-    keep();
-  else
-    ReportingAllocation(keep);
-  edit_ = texts_.back().get();
-  editFrom_ = from;
-  editTo_ = to;
-  return 1;
-}
-
 bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
   openedOwnFile_ = false;
-  if (!pending_.empty() && edit_ == nullptr) {
-    const int changed = SetValueInText(section, item, value, allowDuplicate);
-    if (changed >= 0) {
-      if (changed == 0) return false;
-      modified_ = true;
-      if (saveNow) Save();
-      return true;
-    }
-  }
-  Index();
   const CString newLine = item.IsEmpty() ? value : item + " = " + value;
   std::string_view wantSection = section.View();
   std::string_view wantItem = item.View();
@@ -366,7 +250,6 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
     hadNul_ = true;
     text->erase(std::remove(text->begin(), text->end(), '\0'), text->end());
   }
-  Index();
   const size_t lineFeeds =
       ini::CountLineFeeds(text->data(), text->data() + text->size());
   return Keep(std::move(text), lineFeeds, false);
@@ -374,7 +257,6 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
 
 bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
   size_t lineFeeds = 0;
-  Index();
   if (ini::IsWrittenForm(*bytes, lineFeeds))
     return Keep(std::move(bytes), lineFeeds, true);
   CMyFileIO::TextFromBytes(*bytes);
@@ -383,19 +265,23 @@ bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
 
 bool CIniFile::Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
                     bool writtenForm) {
-  // Each line is stored as a view into the text once a caller needs the
-  // records; they are reserved here.
-  std::string_view view(*text);
+  // Each line is stored as a view into the text: the records are reserved
+  // first (with room for a few lines set or added later), so that the walk
+  // below allocates nothing.
+  const std::string_view view(*text);
   ReportingAllocation([&] {
-    // and an edit's lines
     lines_.reserve(lines_.size() + lineFeeds + 1 + 4);
     texts_.push_back(std::move(text));
   });
+  ini::WalkLines(
+      view,
+      [&](std::string_view line) {
+        lines_.push_back(Line{line.data(), line.size(), -1});
+        return true;
+      },
+      writtenForm);
   loadStatus_ = LoadStatus::kLoaded;
   headersValid_ = false;
-  pending_ = view;
-  writtenForm_ = writtenForm;
-  if (lines_.size() > 0) Index();
   return true;
 }
 
@@ -407,21 +293,8 @@ bool CIniFile::WriteTo(platform::Directory* dir, const CString& name) {
   openedOwnFile_ = false;
   ini::LineWriter out;
   if (!out.Open(dir, name)) return false;
-  if (writtenForm_ && !pending_.empty()) {
-    // The bytes as read are what their lines write: they go out as they
-    // are, around the edit.
-    const size_t from = edit_ ? editFrom_ : pending_.size();
-    const size_t to = edit_ ? editTo_ : pending_.size();
-    out.PutBytes(pending_.substr(0, from), from == pending_.size());
-    if (edit_) ini::WalkLines(*edit_, [&](std::string_view line) {
-      return out.Put(line, false);
-    });
-    out.PutBytes(pending_.substr(to), true);
-  } else {
-    ForEachLine([&](std::string_view line) {
-      return out.Put(line, lineFeedInLine_);
-    });
-  }
+  for (const Line& line : lines_)
+    if (!out.Put(line.View(), lineFeedInLine_)) break;
   return out.Close();
 }
 
@@ -433,13 +306,11 @@ bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
 }
 
 bool CIniFile::AddLine(const CString& text) {
-  Index();
   return InsertLine(lines_.size(), text.View());
 }
 
 bool CIniFile::InsertLine(size_t before, std::string_view text) {
   openedOwnFile_ = false;
-  Index();
   // A text of its own is made only for a line that is not blank. A record
   // that cannot be allocated is reported as this class's memory error.
   std::string_view trimmed = TrimView(text);
