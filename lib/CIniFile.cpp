@@ -14,12 +14,11 @@
 #include "CMyFileIO.h"
 #include "IniLineWriter.h"
 #include "IniText.h"
+#include "IniUpdate.h"
 
 namespace {
 
-using ascii::EqualNoCase;
 using ini::IsHeader;
-using ini::IsItem;
 using ini::SectionName;
 
 std::string_view TrimView(std::string_view v) { return ini::TrimLine(v); }
@@ -148,44 +147,33 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
   openedOwnFile_ = false;
-  const CString newLine = item.IsEmpty() ? value : item + " = " + value;
-  std::string_view wantSection = section.View();
-  std::string_view wantItem = item.View();
-
-  bool inSection = section.IsEmpty();
+  IniUpdate update(section, item, value, allowDuplicate);
   bool done = false;
   // No line before the section's first header can switch to it, so the
   // walk starts there; a section no header names is not walked at all.
   size_t first = 0;
-  if (!inSection) {
-    first = FindHeader(wantSection);
+  if (!update.InSection()) {
+    first = FindHeader(section.View());
     if (first == std::string_view::npos) first = lines_.size();
   }
-  for (size_t i = first; i < lines_.size(); ++i) {
-    std::string_view t = lines_[i].View();
-    if (t.empty()) continue;
-    if (!inSection) {
-      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
-        inSection = true;
-      continue;
-    }
-    if (IsHeader(t)) {
-      // The next section begins: the new line goes before the blank lines
-      // that separate it from this header.
-      if (!newLine.IsEmpty()) {
-        size_t at = i;
-        while (at > 0 && lines_[at - 1].size == 0) --at;
-        if (!InsertLine(at, newLine.View())) return false;
-      }
-      done = true;
-      break;
-    }
-    if (item.IsEmpty()) {
-      if (!allowDuplicate && t == value.View()) return false;
-    } else if (IsItem(t, wantItem)) {
-      SetLine(i, TrimView(newLine.View()));
-      done = true;
-      break;
+  for (size_t i = first; i < lines_.size() && !done; ++i) {
+    switch (update.Take(lines_[i].View())) {
+      case IniUpdate::Step::kNext:
+        break;
+      case IniUpdate::Step::kUnchanged:
+        return false;
+      case IniUpdate::Step::kReplace:
+        SetLine(i, update.Line());
+        done = true;
+        break;
+      case IniUpdate::Step::kInsert:
+        if (update.Adds()) {
+          size_t at = i;
+          while (at > 0 && lines_[at - 1].size == 0) --at;
+          if (!InsertLine(at, update.NewLine().View())) return false;
+        }
+        done = true;
+        break;
     }
   }
 
@@ -193,17 +181,19 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
     // p: the first line of the run of blank lines that ends the list.
     size_t p = lines_.size();
     while (p > 0 && lines_[p - 1].size == 0) --p;
-    if (inSection) {
-      if (!newLine.IsEmpty() && !InsertLine(p, newLine.View())) return false;
+    if (update.InSection()) {
+      if (update.Adds() && !InsertLine(p, update.NewLine().View()))
+        return false;
     } else {
       size_t at = p;
       if (p != 0) {
         if (!InsertLine(at, {})) return false;
         ++at;
       }
-      if (!InsertLine(at, ("[" + section + "]").View())) return false;
+      if (!InsertLine(at, update.Header().View())) return false;
       ++at;
-      if (!newLine.IsEmpty() && !InsertLine(at, newLine.View())) return false;
+      if (update.Adds() && !InsertLine(at, update.NewLine().View()))
+        return false;
     }
   }
 

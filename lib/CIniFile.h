@@ -105,8 +105,8 @@ class CIniFile {
   // True if the model's file is there (known without asking while the
   // model is as its Load left it).
   bool FileExists() const;
-  // The value of item in the first section named section: the text after
-  // the first "=" of the first line naming it, trimmed; "" when none does.
+  // The value of item in section, found as IniLookup (IniText.h) finds it;
+  // "" when no line answers.
   CString GetValue(const CString& section, const CString& item);
   // The same, with defaultValue when no line answers.
   CString GetValue(const CString& section, const CString& item,

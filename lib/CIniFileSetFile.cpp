@@ -17,6 +17,7 @@
 #include "CMyFileIO.h"
 #include "IniLineWriter.h"
 #include "IniText.h"
+#include "IniUpdate.h"
 
 namespace {
 
@@ -40,28 +41,23 @@ std::string_view NextLine(const char*& p, const char* end) {
   return ModelLine(raw, true);
 }
 
-// The walk of SetValue over the lines of the file as they arrive, with the
-// write of the lines of the result.
+// The walk of SetValue (see IniUpdate) over the lines of the file as they
+// arrive, with the write of the lines of the result.
 class SetWalk {
  public:
-  SetWalk(ini::LineWriter& out, const CString& section, const CString& item,
-          const CString& value, bool allowDuplicate)
-      : out_(out), section_(section), item_(item), value_(value),
-        newLine_(item.IsEmpty() ? value : item + " = " + value),
-        line_(ini::TrimLine(newLine_.View())),
-        allowDuplicate_(allowDuplicate),
-        phase_(section.IsEmpty() ? kInSection : kSearching) {}
+  SetWalk(ini::LineWriter& out, const IniUpdate& update)
+      : out_(out), update_(update) {}
 
   // Takes the whole lines [p, end): end follows a line feed.
   void TakeLines(const char* p, const char* end) {
     while (p < end && phase_ != kUnchanged) {
-      if (phase_ == kInSection) {
+      if (phase_ == kWalking && update_.InSection()) {
         Take(NextLine(p, end));
         continue;
       }
-      // Until the section's header only headers need a look.
-      const char* stop =
-          phase_ == kSearching ? ini::NextHeaderLine(p, end) : end;
+      // Until the section's header only headers need a look; once the
+      // change is made, none.
+      const char* stop = phase_ == kWalking ? ini::NextHeaderLine(p, end) : end;
       Copy(p, stop);
       p = stop;
       if (p < end) Take(NextLine(p, end));
@@ -72,17 +68,18 @@ class SetWalk {
   // when the text ends with a line feed or is empty).
   void Finish(std::string_view last) {
     if (!last.empty()) Take(ModelLine(last, false));
+    if (phase_ == kUnchanged) return;
     // What is added goes before the blank lines that end the text.
-    if (phase_ == kSearching) {
-      // A new section, apart from the lines before it by a blank line.
-      if (nonBlank_) out_.Put({}, false);
-      const CString header = "[" + section_ + "]";
-      PutNow(ini::TrimLine(header.View()));
-      if (!newLine_.IsEmpty()) PutNow(line_);
-    } else if (phase_ == kInSection) {
-      if (!newLine_.IsEmpty()) PutNow(line_);
+    if (phase_ == kWalking) {
+      if (!update_.InSection()) {
+        // A new section, apart from the lines before it by a blank line.
+        if (nonBlank_) out_.Put({}, false);
+        const CString header = update_.Header();
+        PutNow(ini::TrimLine(header.View()));
+      }
+      if (update_.Adds()) PutNow(update_.Line());
     }
-    if (phase_ != kUnchanged) PutBlanks();
+    PutBlanks();
   }
 
   // True when the file already holds the line SetValue would add.
@@ -90,32 +87,28 @@ class SetWalk {
 
  private:
   enum Phase {
-    kSearching,  // no header has named the section yet
-    kInSection,  // in the section: each line is looked at
+    kWalking,    // the change is not made yet
     kDone,       // the change is made: the rest is copied
     kUnchanged,  // no change: nothing more is written
   };
 
   void Take(std::string_view t) {
-    if (phase_ == kSearching) {
-      if (ini::IsHeader(t) &&
-          ascii::EqualNoCase(ini::SectionName(t), section_.View()))
-        phase_ = kInSection;
-    } else if (phase_ == kInSection && !t.empty()) {
-      if (ini::IsHeader(t)) {
-        // The next section begins: the new line goes before the blank lines
-        // that separate it from this header.
-        if (!newLine_.IsEmpty()) PutNow(line_);
-        phase_ = kDone;
-      } else if (item_.IsEmpty()) {
-        if (!allowDuplicate_ && t == value_.View()) {
+    if (phase_ == kWalking) {
+      switch (update_.Take(t)) {
+        case IniUpdate::Step::kNext:
+          break;
+        case IniUpdate::Step::kUnchanged:
           phase_ = kUnchanged;
           return;
-        }
-      } else if (ini::IsItem(t, item_.View())) {
-        phase_ = kDone;
-        Put(line_);
-        return;
+        case IniUpdate::Step::kReplace:
+          phase_ = kDone;
+          Put(update_.Line());
+          return;
+        case IniUpdate::Step::kInsert:
+          // Before the blank lines held back, which precede this header.
+          if (update_.Adds()) PutNow(update_.Line());
+          phase_ = kDone;
+          break;
       }
     }
     Put(t);
@@ -131,7 +124,8 @@ class SetWalk {
     PutNow(line);
   }
 
-  // Writes line at once, before the blank lines held back.
+  // Writes line at once, before the blank lines held back (a blank line is
+  // held with them).
   void PutNow(std::string_view line) {
     if (line.empty()) {
       ++blanks_;
@@ -171,13 +165,8 @@ class SetWalk {
   }
 
   ini::LineWriter& out_;
-  const CString& section_;
-  const CString& item_;
-  const CString& value_;
-  const CString newLine_;
-  const std::string_view line_;  // newLine_ trimmed
-  const bool allowDuplicate_;
-  Phase phase_;
+  IniUpdate update_;
+  Phase phase_ = kWalking;
   size_t blanks_ = 0;      // blank lines held back
   bool nonBlank_ = false;  // a line that is not blank has been written
 };
@@ -200,7 +189,7 @@ CIniFile::SetResult CIniFile::SetValueInFile(const CString& fileName,
   if (!file.Open(fileName, "rb")) return SetResult::kNotOpened;
   ini::LineWriter out;
   out.Open(nullptr, fileName);  // a failed open fails the writes
-  SetWalk walk(out, section, item, value, allowDuplicate);
+  SetWalk walk(out, IniUpdate(section, item, value, allowDuplicate));
   // text: the bytes of the text not walked yet (a line without its line
   // feed so far), then the next piece.
   std::string text;
