@@ -14,13 +14,15 @@ program run and the baseline that does comparable work on the same files:
   textmode build, a driver listing its key     vs  the 30 drivers alone
     twice and 30 drivers after it
   Quillet32 set and get on a 50 MB INI file    vs  cp of the file
+  and on a 500 MB one
 
 and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
-textmode build at each doubling from 150 to 1,200 drivers (and, with --big,
-Quillet32 on a 1 GB file against 50 MB). Every figure is the median of --runs pairs; the
-ratios are medians of the per-pair ratios, so a busy moment of a shared
-machine spoils one pair rather than one side. The combine rows also give
-the system calls per driver that strace -c counts, where strace is.
+textmode build at each doubling from 150 to 1,200 drivers, Quillet32 on
+500 MB against 50 MB per byte (and, with --big, on a 1 GB file against
+50 MB). Every figure is the median of --runs pairs; the ratios are medians
+of the per-pair ratios, so a busy moment of a shared machine spoils one
+pair rather than one side. The combine rows also give the system calls per
+driver that strace -c counts, where strace is.
 
 Usage: bench/goals.py BUILD_DIR [--runs N] [--big] [--scratch DIR]
 """
@@ -618,9 +620,9 @@ def bench_quillet(build, scratch, runs, megabytes):
     get = lambda: run([quillet, ini, "/S:" + last, "/I:Item099", "/E:V",
                        "/B:" + bat])
     ps, pb, pr, speak = pairs(runs, set_item, cp)
-    s_cpu = CPU_RATIO[0]
+    s_cpu = tuple(CPU_RATIO)
     gs, gb, gr, gpeak = pairs(runs, get, cp)
-    g_cpu = CPU_RATIO[0]
+    g_cpu = tuple(CPU_RATIO)
     # A child's peak memory as wait4 gives it starts from that of this
     # Python process, which forked it, so a program smaller than Python shows
     # Python's size. GNU time, where there is one, forks it from a small
@@ -641,7 +643,7 @@ def main():
                     "Quillet32")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--big", action="store_true",
-                    help="also Quillet32 on a 1 GB file (needs 3 GB of disk)")
+                    help="also Quillet32 on a 1 GB file (needs 3 GB of disk; the 500 MB rows need 1.5 GB)")
     ap.add_argument("--scratch", default=None)
     ap.add_argument("--only", choices=["scan", "combine", "textmode", "repeated",
                                        "quillet"])
@@ -670,17 +672,32 @@ def main():
         if args.only in (None, "quillet"):
             size, s, g = bench_quillet(build, scratch, args.runs, 50)
             mem = max(s[3], g[3]) * 1024 / size
-            CPU_RATIO[0] = s[4]
+            CPU_RATIO[0] = s[4][0]
             row("Quillet32 set, 50 MB", s[0], s[1], "cp", "%.2fx cp" % s[2],
-                "<= 4x cp")
-            CPU_RATIO[0] = g[4]
+                "<= 1.8x cp")
+            CPU_RATIO[0] = g[4][0]
             row("Quillet32 get, 50 MB", g[0], g[1], "cp", "%.2fx cp" % g[2],
-                "<= 2x cp")
+                "<= 0.8x cp")
             print("  Quillet32 peak memory %.2fx the file (set %.2fx, get "
                   "%.2fx; goal <= 2.5x)" % (mem, s[3] * 1024 / size,
                                             g[3] * 1024 / size))
             ROWS.append(("Quillet32 peak memory", "", "", "%.2fx the file" %
                          mem, "", "<= 2.5x"))
+            # Both stream the file: the time per byte stays as the file
+            # grows tenfold (wall, and the program's CPU time).
+            msize, ms, mg = bench_quillet(build, scratch, 3, 500)
+            CPU_RATIO[0] = ms[4][0]
+            row("Quillet32 set, 500 MB", ms[0], ms[1], "cp",
+                "%.2fx cp" % ms[2], "<= 1.8x cp")
+            CPU_RATIO[0] = mg[4][0]
+            row("Quillet32 get, 500 MB", mg[0], mg[1], "cp",
+                "%.2fx cp" % mg[2], "<= 0.8x cp")
+            for name, big, small in (("set", ms, s), ("get", mg, g)):
+                doubling.append((
+                    "Quillet32 %s, 500 MB / 50 MB per byte" % name,
+                    ((big[0] / msize) / (small[0] / size),
+                     (big[4][1] / msize) / max(small[4][1] / size, 1e-12)),
+                    "~1"))
             if args.big:
                 bsize, bs, bg = bench_quillet(build, scratch, 3, 1024)
                 doubling.append(("Quillet32 set, 1 GB / 50 MB per byte",

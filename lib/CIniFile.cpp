@@ -12,76 +12,18 @@
 #include "AsciiText.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
+#include "IniLineWriter.h"
 #include "IniText.h"
+#include "IniUpdate.h"
 
 namespace {
 
-using ascii::EqualNoCase;
 using ini::IsHeader;
-using ini::IsItem;
 using ini::SectionName;
 
 std::string_view TrimView(std::string_view v) { return ini::TrimLine(v); }
 
 std::string UpperKey(std::string_view s) { return ascii::UpperCopy(s); }
-
-// The bytes of a text-mode write of each line and "\n", gathered into
-// blocks and written in byte mode: every line feed becomes a carriage
-// return and a line feed. Lines read from a file hold none inside, so only
-// the pair after each line is needed unless a line was set from a text
-// that holds one.
-class LineWriter {
- public:
-  // The file name in dir, or (dir null) at that path.
-  bool Open(platform::Directory* dir, const CString& name) {
-    block_.reserve(kBlock + 2);
-    return dir != nullptr ? file_.Open(*dir, name, "wb+")
-                          : file_.Open(name, "wb+");
-  }
-  // False once a write failed (the new file is then discarded).
-  bool Put(std::string_view line, bool lineFeedsInside) {
-    if (lineFeedsInside) {
-      // Each line feed inside is written as the text-mode write writes it.
-      for (size_t lf; (lf = line.find('\n')) != std::string_view::npos;
-           line.remove_prefix(lf + 1)) {
-        block_ += line.substr(0, lf);
-        block_ += "\r\n";
-      }
-    }
-    block_ += line;
-    block_ += "\r\n";
-    if (block_.size() >= kBlock) {
-      ok_ = file_.WriteText(block_);
-      block_.clear();
-    }
-    return ok_;
-  }
-  // Writes bytes already in the written form as they are; those that end
-  // the text without a line feed get the CR LF of their last line.
-  bool PutBytes(std::string_view bytes, bool endOfText) {
-    if (bytes.empty() || !ok_) return ok_;
-    if (!block_.empty()) {
-      ok_ = file_.WriteText(block_);
-      block_.clear();
-    }
-    if (ok_) ok_ = file_.WriteText(bytes);
-    if (endOfText && bytes.back() != '\n') block_ += "\r\n";
-    return ok_;
-  }
-  // Writes what is left and commits; true if every write and the commit
-  // succeeded.
-  bool Close() {
-    if (!ok_) return false;
-    if (!block_.empty() && !file_.WriteText(block_)) return false;
-    return file_.Close();
-  }
-
- private:
-  static constexpr size_t kBlock = 1 << 16;
-  CMyFileIO file_;
-  std::string block_;
-  bool ok_ = true;
-};
 
 // Runs body with the program's new-handler set aside, so that a failed
 // allocation arrives here as std::bad_alloc and is reported as this class's
@@ -136,26 +78,6 @@ bool CIniFile::FileExists() const {
                          : CMyFileIO::FileExists(fileName_);
 }
 
-// Each line of a text runs up to and including its line feed (the last one
-// may have none) and counts trimmed.
-template <typename Fn>
-void CIniFile::ForEachLine(Fn fn) const {
-  if (pending_.empty()) {
-    for (const Line& line : lines_)
-      if (!fn(line.View())) return;
-    return;
-  }
-  auto walk = [&](std::string_view text) {
-    return ini::WalkLines(text, fn, writtenForm_);
-  };
-  if (edit_ == nullptr) {
-    walk(pending_);
-    return;
-  }
-  if (walk(pending_.substr(0, editFrom_)) && ini::WalkLines(*edit_, fn))
-    walk(pending_.substr(editTo_));
-}
-
 size_t CIniFile::FindHeader(std::string_view section) {
   if (!headersValid_) {
     headers_.clear();
@@ -190,21 +112,6 @@ void CIniFile::NoteChange(size_t at, std::string_view text) {
   if (IsHeader(lines_[at].View()) || IsHeader(text)) headersValid_ = false;
 }
 
-void CIniFile::Index() const {
-  if (pending_.empty()) {
-    writtenForm_ = false;  // an empty text: the records are the lines
-    return;
-  }
-  // The records were reserved by Load: this allocates nothing.
-  ForEachLine([&](std::string_view line) {
-    lines_.push_back(Line{line.data(), line.size(), -1});
-    return true;
-  });
-  pending_ = {};
-  writtenForm_ = false;
-  edit_ = nullptr;
-}
-
 CString CIniFile::GetValue(const CString& section, const CString& item) {
   return GetValue(section, item, CString());
 }
@@ -214,8 +121,7 @@ CString CIniFile::GetValue(const CString& section, const CString& item,
   CString value;
   bool found = false;
   LookUp(section, &item, 1, &value, &found);
-  lastValue_ = found ? value : defaultValue;
-  return lastValue_;
+  return found ? value : defaultValue;
 }
 
 void CIniFile::GetValues(const CString& section, const CString* items,
@@ -226,13 +132,10 @@ void CIniFile::GetValues(const CString& section, const CString* items,
 }
 
 void CIniFile::LookUp(const CString& section, const CString* items,
-                      size_t count, CString* values, bool* found) {
-  // The first lookup walks a loaded text as it is; one that follows walks
-  // the line records instead of cutting the text again.
-  if (looked_) Index();
-  looked_ = true;
+                      size_t count, CString* values, bool* found) const {
   IniLookup lookup(section.View(), items, count, values, found);
-  ForEachLine([&](std::string_view t) { return lookup.Take(t); });
+  for (const Line& line : lines_)
+    if (!lookup.Take(line.View())) return;
 }
 
 bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
@@ -240,125 +143,37 @@ bool CIniFile::SetValue(const CString& text, bool allowDuplicate,
   return SetValue(CString(), CString(), text, allowDuplicate, saveNow);
 }
 
-int CIniFile::SetValueInText(const CString& section, const CString& item,
-                             const CString& value, bool allowDuplicate) {
-  const CString newLine = item.IsEmpty() ? value : item + " = " + value;
-  const std::string_view line = TrimView(newLine.View());
-  // A line holding a line feed would read back as two.
-  if (line.find('\n') != std::string_view::npos) return -1;
-  std::string_view wantSection = section.View();
-  std::string_view wantItem = item.View();
-
-  // The walk of SetValue over the text's lines, with offsets: blank is
-  // where the run of blank lines before the current line begins.
-  bool inSection = section.IsEmpty();
-  size_t blank = 0;
-  size_t from = 0, to = 0;
-  std::string text;
-  bool placed = false;
-  const char* const base = pending_.data();
-  const char* const end = base + pending_.size();
-  for (const char* p = base; p < end && !placed;) {
-    // Until the section's header only headers need a look.
-    if (!inSection && (p = ini::NextHeaderLine(p, end)) == end) break;
-    const size_t start = size_t(p - base);
-    const std::string_view t = ini::TakeLine(p, end, writtenForm_);
-    const size_t after = size_t(p - base);
-    if (t.empty()) continue;
-    if (!inSection) {
-      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
-        inSection = true;
-    } else if (IsHeader(t)) {
-      // The next section begins: before the blank lines that precede it.
-      from = to = blank;
-      if (!newLine.IsEmpty()) (text = line) += '\n';
-      placed = true;
-    } else if (item.IsEmpty()) {
-      if (!allowDuplicate && t == value.View()) return 0;
-    } else if (IsItem(t, wantItem)) {
-      from = start;
-      to = after;
-      (text = line) += '\n';
-      placed = true;
-    }
-    blank = after;
-  }
-  if (!placed) {
-    // A new section takes several records, each of which may fail on its
-    // own: that is left to the records.
-    if (!inSection) return -1;
-    // Before the run of blank lines that ends the text.
-    from = to = blank;
-    if (!newLine.IsEmpty()) (text = line) += '\n';
-  }
-  if (text.empty()) return 1;  // nothing to add
-  // The edit's own text fails as the record it stands for would: a new line
-  // as an inserted record, a replaced one as the new text of a record.
-  auto keep = [&] {
-    texts_.push_back(std::make_unique<std::string>(std::move(text)));
-  };
-  if (from != to)
-    keep();
-  else
-    ReportingAllocation(keep);
-  edit_ = texts_.back().get();
-  editFrom_ = from;
-  editTo_ = to;
-  return 1;
-}
-
 bool CIniFile::SetValue(const CString& section, const CString& item,
                         const CString& value, bool allowDuplicate,
                         bool saveNow) {
   openedOwnFile_ = false;
-  if (!pending_.empty() && edit_ == nullptr) {
-    const int changed = SetValueInText(section, item, value, allowDuplicate);
-    if (changed >= 0) {
-      if (changed == 0) return false;
-      modified_ = true;
-      if (saveNow) Save();
-      return true;
-    }
-  }
-  Index();
-  const CString newLine = item.IsEmpty() ? value : item + " = " + value;
-  std::string_view wantSection = section.View();
-  std::string_view wantItem = item.View();
-
-  bool inSection = section.IsEmpty();
+  IniUpdate update(section, item, value, allowDuplicate);
   bool done = false;
   // No line before the section's first header can switch to it, so the
   // walk starts there; a section no header names is not walked at all.
   size_t first = 0;
-  if (!inSection) {
-    first = FindHeader(wantSection);
+  if (!update.InSection()) {
+    first = FindHeader(section.View());
     if (first == std::string_view::npos) first = lines_.size();
   }
-  for (size_t i = first; i < lines_.size(); ++i) {
-    std::string_view t = lines_[i].View();
-    if (t.empty()) continue;
-    if (!inSection) {
-      if (IsHeader(t) && EqualNoCase(SectionName(t), wantSection))
-        inSection = true;
-      continue;
-    }
-    if (IsHeader(t)) {
-      // The next section begins: the new line goes before the blank lines
-      // that separate it from this header.
-      if (!newLine.IsEmpty()) {
-        size_t at = i;
-        while (at > 0 && lines_[at - 1].size == 0) --at;
-        if (!InsertLine(at, newLine.View())) return false;
-      }
-      done = true;
-      break;
-    }
-    if (item.IsEmpty()) {
-      if (!allowDuplicate && t == value.View()) return false;
-    } else if (IsItem(t, wantItem)) {
-      SetLine(i, TrimView(newLine.View()));
-      done = true;
-      break;
+  for (size_t i = first; i < lines_.size() && !done; ++i) {
+    switch (update.Take(lines_[i].View())) {
+      case IniUpdate::Step::kNext:
+        break;
+      case IniUpdate::Step::kUnchanged:
+        return false;
+      case IniUpdate::Step::kReplace:
+        SetLine(i, update.Line());
+        done = true;
+        break;
+      case IniUpdate::Step::kInsert:
+        if (update.Adds()) {
+          size_t at = i;
+          while (at > 0 && lines_[at - 1].size == 0) --at;
+          if (!InsertLine(at, update.NewLine().View())) return false;
+        }
+        done = true;
+        break;
     }
   }
 
@@ -366,17 +181,19 @@ bool CIniFile::SetValue(const CString& section, const CString& item,
     // p: the first line of the run of blank lines that ends the list.
     size_t p = lines_.size();
     while (p > 0 && lines_[p - 1].size == 0) --p;
-    if (inSection) {
-      if (!newLine.IsEmpty() && !InsertLine(p, newLine.View())) return false;
+    if (update.InSection()) {
+      if (update.Adds() && !InsertLine(p, update.NewLine().View()))
+        return false;
     } else {
       size_t at = p;
       if (p != 0) {
         if (!InsertLine(at, {})) return false;
         ++at;
       }
-      if (!InsertLine(at, ("[" + section + "]").View())) return false;
+      if (!InsertLine(at, update.Header().View())) return false;
       ++at;
-      if (!newLine.IsEmpty() && !InsertLine(at, newLine.View())) return false;
+      if (update.Adds() && !InsertLine(at, update.NewLine().View()))
+        return false;
     }
   }
 
@@ -423,7 +240,6 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
     hadNul_ = true;
     text->erase(std::remove(text->begin(), text->end(), '\0'), text->end());
   }
-  Index();
   const size_t lineFeeds =
       ini::CountLineFeeds(text->data(), text->data() + text->size());
   return Keep(std::move(text), lineFeeds, false);
@@ -431,7 +247,6 @@ bool CIniFile::LoadText(std::unique_ptr<std::string> text) {
 
 bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
   size_t lineFeeds = 0;
-  Index();
   if (ini::IsWrittenForm(*bytes, lineFeeds))
     return Keep(std::move(bytes), lineFeeds, true);
   CMyFileIO::TextFromBytes(*bytes);
@@ -440,19 +255,23 @@ bool CIniFile::LoadBytes(std::unique_ptr<std::string> bytes) {
 
 bool CIniFile::Keep(std::unique_ptr<std::string> text, size_t lineFeeds,
                     bool writtenForm) {
-  // Each line is stored as a view into the text once a caller needs the
-  // records; they are reserved here.
-  std::string_view view(*text);
+  // Each line is stored as a view into the text: the records are reserved
+  // first (with room for a few lines set or added later), so that the walk
+  // below allocates nothing.
+  const std::string_view view(*text);
   ReportingAllocation([&] {
-    // and an edit's lines
     lines_.reserve(lines_.size() + lineFeeds + 1 + 4);
     texts_.push_back(std::move(text));
   });
+  ini::WalkLines(
+      view,
+      [&](std::string_view line) {
+        lines_.push_back(Line{line.data(), line.size(), -1});
+        return true;
+      },
+      writtenForm);
   loadStatus_ = LoadStatus::kLoaded;
   headersValid_ = false;
-  pending_ = view;
-  writtenForm_ = writtenForm;
-  if (lines_.size() > 0) Index();
   return true;
 }
 
@@ -462,41 +281,26 @@ bool CIniFile::Write(const CString& fileName) {
 
 bool CIniFile::WriteTo(platform::Directory* dir, const CString& name) {
   openedOwnFile_ = false;
-  LineWriter out;
+  ini::LineWriter out;
   if (!out.Open(dir, name)) return false;
-  if (writtenForm_ && !pending_.empty()) {
-    // The bytes as read are what their lines write: they go out as they
-    // are, around the edit.
-    const size_t from = edit_ ? editFrom_ : pending_.size();
-    const size_t to = edit_ ? editTo_ : pending_.size();
-    out.PutBytes(pending_.substr(0, from), from == pending_.size());
-    if (edit_) ini::WalkLines(*edit_, [&](std::string_view line) {
-      return out.Put(line, false);
-    });
-    out.PutBytes(pending_.substr(to), true);
-  } else {
-    ForEachLine([&](std::string_view line) {
-      return out.Put(line, lineFeedInLine_);
-    });
-  }
+  for (const Line& line : lines_)
+    if (!out.Put(line.View(), lineFeedInLine_)) break;
   return out.Close();
 }
 
 bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
-  LineWriter out;
+  ini::LineWriter out;
   if (!out.Open(nullptr, fileName)) return false;
   ini::WalkLines(text, [&](std::string_view line) { return out.Put(line, false); });
   return out.Close();
 }
 
 bool CIniFile::AddLine(const CString& text) {
-  Index();
   return InsertLine(lines_.size(), text.View());
 }
 
 bool CIniFile::InsertLine(size_t before, std::string_view text) {
   openedOwnFile_ = false;
-  Index();
   // A text of its own is made only for a line that is not blank. A record
   // that cannot be allocated is reported as this class's memory error.
   std::string_view trimmed = TrimView(text);

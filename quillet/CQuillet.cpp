@@ -1,9 +1,7 @@
 #include "CQuillet.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "CCLParams.h"
 #include "CIniFile.h"
@@ -96,29 +94,29 @@ int CQuillet::WriteMode() {
   // what follows a Ctrl-Z that ends the text: rewriting such a file would
   // destroy it, so it is left alone. With "/N" the caller asked for the file
   // to be replaced, so nothing is refused; a file that could not be deleted
-  // then fails like any other save. The bytes read for the check are the
-  // file's one read: the model is made of them.
-  std::string data;
-  bool read = false;
+  // then fails like any other save. The file is read once, its new text
+  // written while it is read.
   if (!NewFile) {
-    const CMyFileIO::TextBytes bytes =
-        CMyFileIO::InspectTextBytes(FileName, &data);
-    if (bytes.failed) return ReadError();
-    if (bytes.nul || bytes.dataAfterEnd) {
-      PrintLine("Error:  file is not a text INI file:  " + FileName);
-      return kFailed;
+    switch (CIniFile::SetValueInFile(FileName, Section, Item, Value, false)) {
+      case CIniFile::SetResult::kChanged:
+      case CIniFile::SetResult::kUnchanged:
+        return 0;
+      case CIniFile::SetResult::kReadError:
+        return ReadError();
+      case CIniFile::SetResult::kNotText:
+        PrintLine("Error:  file is not a text INI file:  " + FileName);
+        return kFailed;
+      case CIniFile::SetResult::kWriteError:
+        PrintLine("Error writing to file:  " + FileName);
+        return kFailed;
+      case CIniFile::SetResult::kNotOpened:
+        break;
     }
-    read = bytes.opened;
   }
 
   // A file that did not open is left to the model's own load, which tells
   // a missing file from one that cannot be read.
-  std::optional<CIniFile> model;
-  if (read)
-    model.emplace(FileName, CIniFile::kReadBytes, std::move(data));
-  else
-    model.emplace(FileName);
-  CIniFile& ini = *model;
+  CIniFile ini(FileName);
   // A model that does not hold the whole file is never saved over it.
   if (ini.GetLoadStatus() == CIniFile::LoadStatus::kReadError)
     return ReadError();

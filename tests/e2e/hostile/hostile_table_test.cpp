@@ -284,7 +284,9 @@ std::vector<HostileCase> Table() {
       {"QuilletOutOfMemoryOnAHugeFile",
        [](Scene& s) {
          if (kSanitized) return false;  // the sanitizers need their own memory
-         std::string line = "Item = a value that fills the line\r\n";
+         // One line of 120 MB: the line is held whole, whichever way the
+         // file is read.
+         std::string line = "Item = a value that fills the line; ";
          std::string block;
          while (block.size() < (1 << 20)) block += line;
          FILE* f = std::fopen(s.W("x.ini").c_str(), "wb");
