@@ -59,6 +59,67 @@ class CopyTarget {
   CMyFileIO file_;
 };
 
+namespace {
+
+// The check of a target that exists by the creation times, when a version
+// is missing on either side; true when the source is newer.
+bool NewerByTime(const ProwlConsole& console, int64_t sourceTime,
+                 int64_t targetTime) {
+  console.Message(
+      CString(kIndent) + "Source File Date/Time: " + TimeText(sourceTime), 4);
+  console.Message(
+      CString(kIndent) + "Destination File Date/Time: " + TimeText(targetTime),
+      4);
+  if (sourceTime > targetTime) {
+    console.Message(
+        CString(kIndent) + "The source file is newer than the existing file.",
+        3);
+    return true;
+  }
+  if (sourceTime == targetTime) {
+    console.Message(CString(kIndent) +
+                        "The source file has the same date/time stamp as the "
+                        "existing file.",
+                    3);
+  } else {
+    console.Message(
+        CString(kIndent) + "The source file is older than the existing file.",
+        3);
+  }
+  return false;
+}
+
+// The check by the file versions of both; true when the source is newer.
+bool NewerByVersion(const ProwlConsole& console, const CString& sourceVersion,
+                    const CString& targetVersion) {
+  console.Message(CString(kIndent) + "Source File Version: " + sourceVersion,
+                  4);
+  console.Message(
+      CString(kIndent) + "Destination File Version: " + targetVersion, 4);
+  const int c = CMyFileIO::CompareVersions(sourceVersion, targetVersion);
+  if (c > 0) {
+    console.Message(CString(kIndent) +
+                        "The source file is a newer version than the existing "
+                        "file.",
+                    3);
+    return true;
+  }
+  if (c == 0) {
+    console.Message(CString(kIndent) +
+                        "The source file is the same version as the existing "
+                        "file.",
+                    3);
+  } else {
+    console.Message(CString(kIndent) +
+                        "The source file is an older version than the existing "
+                        "file.",
+                    3);
+  }
+  return false;
+}
+
+}  // namespace
+
 void TextmodeBuild::CopyDriverFile(const CString& source, const CString& target,
                                    bool differentName) {
   // A source that does not open makes the copy fail, after the checks of
@@ -102,58 +163,13 @@ void TextmodeBuild::CopyDriverFile(CMyFileIO& in, CopyTarget& to,
     }
     to.Version(targetVersion);
 
-    bool newer = false;
+    bool newer;
     if (sourceVersion.IsEmpty() || targetVersion.IsEmpty()) {
-      int64_t sourceTime = CreationTime(source);
-      int64_t targetTime = to.Time();
-      console_.Message(
-          CString(kIndent) + "Source File Date/Time: " + TimeText(sourceTime),
-          4);
-      console_.Message(CString(kIndent) + "Destination File Date/Time: " +
-                           TimeText(targetTime),
-                       4);
-      if (sourceTime > targetTime) {
-        console_.Message(CString(kIndent) +
-                             "The source file is newer than the existing file.",
-                         3);
-        newer = true;
-      } else if (sourceTime == targetTime) {
-        console_.Message(
-            CString(kIndent) +
-                "The source file has the same date/time stamp as the "
-                "existing file.",
-            3);
-      } else {
-        console_.Message(CString(kIndent) +
-                             "The source file is older than the existing file.",
-                         3);
-      }
+      const int64_t sourceTime = CreationTime(source);
+      const int64_t targetTime = to.Time();
+      newer = NewerByTime(console_, sourceTime, targetTime);
     } else {
-      console_.Message(
-          CString(kIndent) + "Source File Version: " + sourceVersion, 4);
-      console_.Message(
-          CString(kIndent) + "Destination File Version: " + targetVersion, 4);
-      int c = CMyFileIO::CompareVersions(sourceVersion, targetVersion);
-      if (c > 0) {
-        console_.Message(
-            CString(kIndent) +
-                "The source file is a newer version than the existing "
-                "file.",
-            3);
-        newer = true;
-      } else if (c == 0) {
-        console_.Message(
-            CString(kIndent) +
-                "The source file is the same version as the existing "
-                "file.",
-            3);
-      } else {
-        console_.Message(
-            CString(kIndent) +
-                "The source file is an older version than the existing "
-                "file.",
-            3);
-      }
+      newer = NewerByVersion(console_, sourceVersion, targetVersion);
     }
     if (!newer) {
       console_.Message(CString(kIndent) + "File copy cancelled:  " + source, 3);

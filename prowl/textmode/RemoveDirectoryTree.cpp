@@ -51,73 +51,99 @@ struct RemovalLevel {
 // is never left for what a link names. A level that cannot be opened again
 // (descriptors ran out, or it is gone) is given up with everything below
 // it; what stays keeps the top directory, so the removal fails.
-void TextmodeBuild::RemoveDirectoryContents(platform::Directory& directory,
-                                            const CString& path) {
-  std::vector<RemovalLevel> levels(1);
-  if (!directory.List(levels[0].entries)) return;
-  // The path of the deepest level.
-  std::string walkPath(path.View());
-  levels[0].pathLength = walkPath.size();
-  size_t openCount = 0;
+namespace {
 
-  auto at = [&directory, &levels](size_t depth) -> platform::Directory* {
-    return depth == 0 ? &directory : levels[depth].open.get();
-  };
+// One removal of a directory's contents: the levels from the top directory
+// down to the one being emptied, at most kOpenDirectories of them open.
+class ContentsRemoval {
+ public:
+  ContentsRemoval(const ProwlConsole& console, platform::Directory& top,
+                  const CString& path)
+      : console_(console), top_(top), levels_(1), walkPath_(path.View()) {}
+
+  void Run() {
+    if (!top_.List(levels_[0].entries)) return;
+    levels_[0].pathLength = walkPath_.size();
+    while (!levels_.empty()) Step();
+  }
+
+ private:
+  platform::Directory* At(size_t depth) {
+    return depth == 0 ? &top_ : levels_[depth].open.get();
+  }
   // Counts a level just opened; over the bound, the shallowest open level
   // but the top one closes: it is the last to be needed again.
-  auto opened = [&levels, &openCount] {
-    if (++openCount <= kOpenDirectories) return;
+  void Opened() {
+    if (++openCount_ <= kOpenDirectories) return;
     size_t shallow = 1;
-    while (!levels[shallow].open) ++shallow;
-    levels[shallow].open.reset();
-    --openCount;
-  };
+    while (!levels_[shallow].open) ++shallow;
+    levels_[shallow].open.reset();
+    --openCount_;
+  }
   // Opens the levels from the deepest open one down to depth; the first
   // level that cannot be opened, or 0 when depth is open now.
-  auto reach = [&](size_t depth) -> size_t {
+  size_t Reach(size_t depth) {
     size_t from = depth;
-    while (at(from) == nullptr) --from;
+    while (At(from) == nullptr) --from;
     for (size_t d = from + 1; d <= depth; ++d) {
-      levels[d].open = at(d - 1)->OpenChild(levels[d].name);
-      if (!levels[d].open) return d;
-      opened();
+      levels_[d].open = At(d - 1)->OpenChild(levels_[d].name);
+      if (!levels_[d].open) return d;
+      Opened();
     }
     return 0;
-  };
-  auto leave = [&] {
-    if (levels.back().open) --openCount;
-    levels.pop_back();
-    if (!levels.empty()) walkPath.resize(levels.back().pathLength);
-  };
-  auto shown = [&walkPath](const std::string& name) {
-    return Joined(CString(std::string_view(walkPath)), name);
-  };
+  }
+  void Leave() {
+    if (levels_.back().open) --openCount_;
+    levels_.pop_back();
+    if (!levels_.empty()) walkPath_.resize(levels_.back().pathLength);
+  }
+  CString Shown(const std::string& name) const {
+    return Joined(CString(std::string_view(walkPath_)), name);
+  }
 
-  while (!levels.empty()) {
-    const size_t depth = levels.size() - 1;
-    if (const size_t lost = reach(depth)) {
+  // One step of the walk at the deepest level.
+  void Step() {
+    const size_t depth = levels_.size() - 1;
+    if (const size_t lost = Reach(depth)) {
       // Given up with the levels below it; the level above goes on with
       // its next entry.
-      while (levels.size() > lost) leave();
-      levels.back().entered = false;
-      ++levels.back().next;
-      continue;
+      while (levels_.size() > lost) Leave();
+      levels_.back().entered = false;
+      ++levels_.back().next;
+      return;
     }
-    RemovalLevel& level = levels.back();
-    platform::Directory& self = *at(depth);
-
+    RemovalLevel& level = levels_.back();
+    platform::Directory& self = *At(depth);
     if (level.entered) {
       // Back from the subdirectory entries[next], emptied as far as it
       // went: it goes if it is empty now.
       level.entered = false;
       const platform::Entry& entry = level.entries[level.next++];
       if (self.RemoveChild(entry.name))
-        console_.Message("Removing " + shown(entry.name) + "\n", 5);
-      continue;
+        console_.Message("Removing " + Shown(entry.name) + "\n", 5);
+      return;
     }
+    if (std::unique_ptr<platform::Directory> sub =
+            Subdirectories(level, self)) {
+      Enter(level, std::move(sub));
+      return;
+    }
+    // Then the files: plain files, links to files and special files alike.
+    for (const platform::Entry& entry : level.entries) {
+      if (entry.type == platform::EntryType::kDirectory) continue;
+      console_.Message("Deleting " + Shown(entry.name), 5);
+      self.DeleteChild(entry.name);
+    }
+    // Closed before the level above removes it: Windows keeps an open
+    // directory.
+    Leave();
+  }
 
-    // Depth first: the subdirectories, in listing order, each reported once
-    // it is gone.
+  // Depth first: the subdirectories, in listing order, each reported once
+  // it is gone. The first one that must be emptied first comes back open,
+  // at entries[next]; null when none is left.
+  std::unique_ptr<platform::Directory> Subdirectories(
+      RemovalLevel& level, platform::Directory& self) {
     std::unique_ptr<platform::Directory> sub;
     for (; level.next < level.entries.size(); ++level.next) {
       const platform::Entry& entry = level.entries[level.next];
@@ -128,37 +154,43 @@ void TextmodeBuild::RemoveDirectoryContents(platform::Directory& directory,
       } else if (self.RemoveChild(entry.name)) {
         removed = true;
       } else if ((sub = self.OpenChild(entry.name))) {
-        break;
+        return sub;
       } else {
         // Swapped for a link (or a file) since the listing: only the entry
         // itself goes. A directory that cannot be opened stays.
         removed = self.DeleteChild(entry.name);
       }
-      if (removed) console_.Message("Removing " + shown(entry.name) + "\n", 5);
+      if (removed) console_.Message("Removing " + Shown(entry.name) + "\n", 5);
     }
-    if (sub) {
-      RemovalLevel below;
-      below.name = level.entries[level.next].name;
-      walkPath.assign(shown(below.name).View());
-      below.pathLength = walkPath.size();
-      sub->List(below.entries);
-      below.open = std::move(sub);
-      level.entered = true;
-      levels.push_back(std::move(below));
-      opened();
-      continue;
-    }
-
-    // Then the files: plain files, links to files and special files alike.
-    for (const platform::Entry& entry : level.entries) {
-      if (entry.type == platform::EntryType::kDirectory) continue;
-      console_.Message("Deleting " + shown(entry.name), 5);
-      self.DeleteChild(entry.name);
-    }
-    // Closed before the level above removes it: Windows keeps an open
-    // directory.
-    leave();
+    return nullptr;
   }
+
+  // Walks into the subdirectory entries[next] of level, open as sub.
+  void Enter(RemovalLevel& level, std::unique_ptr<platform::Directory> sub) {
+    RemovalLevel below;
+    below.name = level.entries[level.next].name;
+    walkPath_.assign(Shown(below.name).View());
+    below.pathLength = walkPath_.size();
+    sub->List(below.entries);
+    below.open = std::move(sub);
+    level.entered = true;
+    levels_.push_back(std::move(below));
+    Opened();
+  }
+
+  const ProwlConsole& console_;
+  platform::Directory& top_;
+  std::vector<RemovalLevel> levels_;
+  // The path of the deepest level.
+  std::string walkPath_;
+  size_t openCount_ = 0;
+};
+
+}  // namespace
+
+void TextmodeBuild::RemoveDirectoryContents(platform::Directory& directory,
+                                            const CString& path) {
+  ContentsRemoval(console_, directory, path).Run();
 }
 
 // Depth first: the subdirectories, then the files, then the directory
