@@ -103,3 +103,13 @@ bool CCLParams::IsFound(const CString& name) const {
     if (p.name == name) return p.found;
   return false;
 }
+
+CString CCLParams::ShownName(const char* argv0, int capitals) {
+  CString path(argv0);
+  for (int i = 0; i < path.GetLength(); ++i)
+    if (path[i] == '/') path.SetAt(i, '\\');
+  CString name = path.GetBaseName();
+  name.MakeLower();
+  for (int i = 0; i < capitals; ++i) name.MakeUpper(i);  // past the end: none
+  return name;
+}

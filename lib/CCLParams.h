@@ -40,6 +40,12 @@ class CCLParams {
   bool GetValue(const CString& name, CString& value) const;
   bool IsFound(const CString& name) const;
 
+  // The name of a program started as argv0 (null: none), as its messages
+  // show it: the base name (a "/" counts as a path separator too, so that
+  // a POSIX start path works), lower case, its first capitals letters
+  // upper case.
+  static CString ShownName(const char* argv0, int capitals);
+
  private:
   bool IsSwitch(const char* word) const;
 

@@ -194,13 +194,7 @@ int CQuillet::ReadMode() {
 }
 
 CString CQuillet::DisplayName(const char* argv0) {
-  CString path(argv0);
-  for (int i = 0; i < path.GetLength(); ++i)
-    if (path[i] == '/') path.SetAt(i, '\\');
-  CString name = path.GetBaseName();
-  name.MakeLower();
-  for (int i = 0; i < 3; ++i) name.MakeUpper(i);  // past the end: no change
-  return name;
+  return CCLParams::ShownName(argv0, 3);
 }
 
 CString CQuillet::UsageText(const CString& name) const {

@@ -31,14 +31,14 @@ void Register(const ExitCleanup* cleanup) {
 }  // namespace
 
 ExitCleanup::ExitCleanup(const std::string& path)
-    : backend_(&names::B()),
+    : backend_(&CurrentBackend()),
       path_(path),
       native_(backend_->ResolvesNames() ? path : names::Slashed(path)) {
   Register(this);
 }
 
 ExitCleanup::ExitCleanup(Directory& dir, const std::string& name)
-    : dir_(&dir), backend_(&names::B()), path_(name) {
+    : dir_(&dir), backend_(&CurrentBackend()), path_(name) {
   Register(this);
 }
 

@@ -12,7 +12,6 @@
 
 namespace platform {
 
-using names::B;
 using names::ExpectedNewName;
 using names::ForCreate;
 using names::ForNewName;
@@ -154,7 +153,7 @@ std::unique_ptr<File> File::Open(const std::string& path,
   Mode mode;
   if (path.empty() || !ParseMode(text, mode)) return nullptr;
   auto impl = std::make_unique<Impl>();
-  Backend& backend = B();
+  Backend& backend = CurrentBackend();
   impl->place = &backend;
   if (mode.writing) {
     const bool expected = ExpectedNewName() == path;
@@ -281,7 +280,7 @@ ReadResult ReadFile(const std::string& path, std::string& bytes,
                     bool textEnd) {
   bytes.clear();
   if (path.empty()) return ReadResult::kAbsent;
-  Backend& backend = B();
+  Backend& backend = CurrentBackend();
   bool absent = false;
   std::unique_ptr<BackendFile> file =
       WithNames(path, [&backend, &absent](const std::string& p) {

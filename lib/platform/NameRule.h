@@ -11,9 +11,6 @@
 
 namespace platform::names {
 
-// The backend in use.
-Backend& B();
-
 // The native form of a Windows-form path, with every component that does
 // not exist in the exact case replaced by the entry that matches it
 // ignoring case. A component that matches nothing stays as given, and so
@@ -58,7 +55,7 @@ auto ExactThenResolved(const std::string& name, Resolve resolve, Op op)
 // resolved ignoring case if that differs.
 template <typename Op>
 auto WithNames(const std::string& path, Op op) -> decltype(op(path)) {
-  Backend& backend = B();
+  Backend& backend = CurrentBackend();
   if (backend.ResolvesNames()) return op(path);
   return ExactThenResolved(
       Slashed(path),
@@ -94,7 +91,8 @@ auto WithChildNames(BackendDirectory& dir, const std::string& name, Op op)
 template <typename R>
 R Ask(const std::string& path, R (Backend::*op)(const std::string&), R none) {
   if (path.empty()) return none;
-  return WithNames(path, [op](const std::string& p) { return (B().*op)(p); });
+  return WithNames(
+      path, [op](const std::string& p) { return (CurrentBackend().*op)(p); });
 }
 
 }  // namespace platform::names

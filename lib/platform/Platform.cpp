@@ -24,8 +24,6 @@ Backend* installed = nullptr;
 
 namespace names {
 
-Backend& B() { return CurrentBackend(); }
-
 // --- The Windows name rule for backends that do not apply it themselves ---
 
 std::string ResolveNames(Backend& backend, const std::string& native) {
@@ -107,7 +105,6 @@ std::string ForNewName(Backend& backend, const std::string& path) {
 }  // namespace names
 
 using names::Ask;
-using names::B;
 using names::ExpectedNewName;
 using names::ForCreate;
 using names::ResolveNames;
@@ -157,10 +154,12 @@ void InstallBackend(Backend* backend) { installed = backend; }
 
 std::string GetFullPath(const std::string& path) {
   if (path.empty()) return "";
-  return B().FullPath(path);
+  return CurrentBackend().FullPath(path);
 }
 
-std::string GetCurrentDirectory() { return B().CurrentDirectory(); }
+std::string GetCurrentDirectory() {
+  return CurrentBackend().CurrentDirectory();
+}
 
 bool SetCurrentDirectory(const std::string& path) {
   return Ask(path, &Backend::ChangeDirectory, false);
@@ -180,7 +179,7 @@ bool EntryExists(const std::string& path) {
 
 bool IsReadableFileAsWritten(const std::string& path) {
   if (path.empty()) return false;
-  Backend& backend = B();
+  Backend& backend = CurrentBackend();
   return backend.IsReadableFile(backend.ResolvesNames() ? path : Slashed(path));
 }
 
@@ -195,13 +194,13 @@ std::string DirectoryIdentity(const std::string& path) {
 bool GetCreationTime(const std::string& path, int64_t& seconds) {
   if (path.empty()) return false;
   return WithNames(path, [&seconds](const std::string& p) {
-    return B().GetCreationTime(p, seconds);
+    return CurrentBackend().GetCreationTime(p, seconds);
   });
 }
 
 void ExpectNewName(const std::string& path) { ExpectedNewName() = path; }
 
-Anchor::Anchor(const std::string& path) : backend_(&B()) {
+Anchor::Anchor(const std::string& path) : backend_(&CurrentBackend()) {
   if (path.empty()) return;
   backend_->SetAnchor(backend_->ResolvesNames()
                           ? path
@@ -216,7 +215,7 @@ void TextFromBytes(std::string& bytes) {
 
 std::string FormatTime(int64_t seconds) {
   struct tm local;
-  if (!B().LocalTime(seconds, local)) return "";
+  if (!CurrentBackend().LocalTime(seconds, local)) return "";
   // The asctime layout, "Mon Mar  3 14:05:09 2003", without its line end.
   static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed",
                                    "Thu", "Fri", "Sat"};
@@ -244,8 +243,8 @@ bool ListSorted(const std::string& path, std::vector<Entry>& entries,
   if (path.empty()) return false;
   bool ok = WithNames(path, [&entries, identity](const std::string& p) {
     entries.clear();
-    if (identity == nullptr) return B().List(p, entries);
-    return B().ListWithIdentity(p, entries, *identity);
+    if (identity == nullptr) return CurrentBackend().List(p, entries);
+    return CurrentBackend().ListWithIdentity(p, entries, *identity);
   });
   if (!ok) {
     entries.clear();
@@ -324,12 +323,12 @@ bool DeleteFile(const std::string& path) {
 
 bool CreateDirectory(const std::string& path) {
   if (path.empty()) return false;
-  const std::string target = ForCreate(B(), path);
+  const std::string target = ForCreate(CurrentBackend(), path);
   if (fault::Hit(fault::Kind::kCreate)) {
     errno = ENOSPC;
     return false;
   }
-  return B().CreateDirectory(target);
+  return CurrentBackend().CreateDirectory(target);
 }
 
 bool RemoveDirectory(const std::string& path) {
@@ -364,8 +363,9 @@ std::unique_ptr<Directory> Wrap(std::unique_ptr<BackendDirectory> dir) {
 
 std::unique_ptr<Directory> Directory::Open(const std::string& path) {
   if (path.empty()) return nullptr;
-  return Wrap(WithNames(
-      path, [](const std::string& p) { return B().OpenDirectory(p); }));
+  return Wrap(WithNames(path, [](const std::string& p) {
+    return CurrentBackend().OpenDirectory(p);
+  }));
 }
 
 std::unique_ptr<Directory> Directory::Closed() {

@@ -50,20 +50,6 @@ bool CProwl::LockRun(platform::RunLock& lock) const {
 
 namespace {
 
-// The shown name of a program started as argv0: base name, lower case,
-// first two letters upper case. A "/" counts as a path separator so that a
-// POSIX start path works too.
-CString ShownName(const char* argv0) {
-  CString start(argv0);
-  for (int i = 0; i < start.GetLength(); ++i)
-    if (start[i] == '/') start.SetAt(i, '\\');
-  CString name = start.GetBaseName();
-  name.MakeLower();
-  name.MakeUpper(0);
-  name.MakeUpper(1);
-  return name;
-}
-
 // The index of the Windows version a "/W:" value names: a version name
 // (two characters or more, ignoring case; see WindowsVersionName) or a digit
 // 0..3; -1 for neither.
@@ -80,7 +66,7 @@ int WindowsVersionIndex(const CString& value) {
 
 // The verbose level a "/V:" value gives: 5 plus the number after "debug"
 // (at least 6), else the number itself (at most 5).
-int32_t VerboseLevelOf(CString value) {
+int32_t VerboseOf(CString value) {
   value.MakeLower();
   int debug = value.Find("debug");
   if (debug >= 0) {
@@ -158,7 +144,7 @@ int ReadSwitches(int argc, const char* const* argv, CCLParams& params,
   }
   CString verbose;
   params.GetValue("/V:", verbose);
-  if (!verbose.IsEmpty()) options.verbose = VerboseLevelOf(verbose);
+  if (!verbose.IsEmpty()) options.verbose = VerboseOf(verbose);
 
   if (s.scanSingle) s.scanOnly = true;
   if (s.textmodeOnly && s.scanOnly) return exit_code::kUsageError;
@@ -302,7 +288,8 @@ void PrintSettings(const ProwlConsole& console, const ProwlOptions& options,
 
 int CProwl::ParseParameters(int argc, const char* const* argv) {
   ProwlOptions options;
-  options.programName = ShownName(argc > 0 ? argv[0] : "");
+  // The shown name has two capitals: "PRowl32".
+  options.programName = CCLParams::ShownName(argc > 0 ? argv[0] : "", 2);
   CCLParams params;
   Switches switches;
   int result = ReadSwitches(argc, argv, params, options, switches);

@@ -51,11 +51,11 @@ void RemoveFirst(std::string& text, std::string_view part) {
 
 // Takes score for one kind when it beats the kept one.
 void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
-             const char* label, int verboseLevel) {
+             const char* label, int verbose) {
   if (score <= kept) return;
   kept = score;
   keptFile = path;
-  if (verboseLevel >= 6) {
+  if (verbose >= 6) {
     std::fputs(label, stdout);
     std::fputs(CString(score), stdout);
   }

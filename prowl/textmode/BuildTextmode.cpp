@@ -20,12 +20,6 @@
 
 namespace {
 
-CString Joined(const CString& dir, const CString& name) {
-  CString path(dir);
-  path.AppendPath(name);
-  return path;
-}
-
 // The result of a build stopped by a driver information file that gives
 // both systems lists.
 constexpr int kBothSystemsLists = 2;

@@ -17,3 +17,9 @@ bool HasParentComponent(const CString& path) {
     if (ch == '/' || ch == ':') ch = '\\';
   return text.find("\\..\\") != std::string::npos;
 }
+
+CString Joined(const CString& directory, const CString& name) {
+  CString path(directory);
+  path.AppendPath(name);
+  return path;
+}

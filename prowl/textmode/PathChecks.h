@@ -1,5 +1,6 @@
 // Checks that keep the textmode build inside its directories: it reads only
-// below a driver's directory and writes only into the textmode directory.
+// below a driver's directory and writes only into the textmode directory;
+// and the one join of a directory and a name the build uses.
 #pragma once
 
 #include "CString.h"
@@ -12,3 +13,6 @@ bool IsPlainFileName(const CString& name);
 // mark ":" all end a component, so that neither "..\\x" nor the
 // drive-relative "C:..\\x" gets past.
 bool HasParentComponent(const CString& path);
+
+// directory with name appended as CString::AppendPath appends it.
+CString Joined(const CString& directory, const CString& name);

@@ -16,12 +16,6 @@
 
 namespace {
 
-CString Joined(const CString& dir, const CString& name) {
-  CString path(dir);
-  path.AppendPath(name);
-  return path;
-}
-
 // One file record of the model as the preparation sees it.
 struct FileRecord {
   CString fileName;

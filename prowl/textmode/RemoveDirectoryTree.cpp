@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "PathChecks.h"
 #include "Platform.h"
 #include "TextmodeBuild.h"
 
 namespace {
-
-CString Joined(const CString& dir, const std::string& name) {
-  CString path(dir);
-  path.AppendPath(CString(std::string_view(name)));
-  return path;
-}
 
 // How many directories below the top one a removal holds open at once. A
 // tree of any depth is removed within it, so the process keeps its other
@@ -98,7 +93,8 @@ class ContentsRemoval {
     if (!levels_.empty()) walkPath_.resize(levels_.back().pathLength);
   }
   CString Shown(const std::string& name) const {
-    return Joined(CString(std::string_view(walkPath_)), name);
+    return Joined(CString(std::string_view(walkPath_)),
+                  CString(std::string_view(name)));
   }
 
   // One step of the walk at the deepest level.

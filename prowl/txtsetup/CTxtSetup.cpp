@@ -9,8 +9,8 @@
 #include "OemReader.h"
 
 CTxtSetup::CTxtSetup(const CString& fileName, const CString& version,
-                     int verboseLevel, Reading reading)
-    : FileName(fileName), Version(version), VerboseLevel(verboseLevel) {
+                     int verbose, Reading reading)
+    : FileName(fileName), Version(version), Verbose(verbose) {
   if (reading != Reading::kAsWritten) {
     Read(FileName, reading);
     return;
@@ -146,7 +146,7 @@ void CTxtSetup::RenameOemSetupInf(COemFiles& files, COemDisks& disks) {
 }
 
 void CTxtSetup::Message(const CString& text, int level) const {
-  if (VerboseLevel < level) return;
+  if (Verbose < level) return;
   CString line = text + "\n";
   std::fputs(line, stdout);
   std::fflush(stdout);

@@ -35,7 +35,7 @@ class CTxtSetup {
   //   message, as a reader of a finished set needs them.
   enum class Reading { kNormalised, kReadBack, kAsWritten };
   // Reads fileName at once; a missing file gives an empty model.
-  CTxtSetup(const CString& fileName, const CString& version, int verboseLevel,
+  CTxtSetup(const CString& fileName, const CString& version, int verbose,
             Reading reading = Reading::kNormalised);
   ~CTxtSetup() = default;
 
@@ -170,7 +170,7 @@ class CTxtSetup {
   COemFiles Files;
   COemHardwareIds HardwareIds;
   COemConfig Config;
-  int VerboseLevel;
+  int Verbose;
   // True when the last Read or Merge met a file that is there but could not
   // be read to its end; the model then misses what was not read.
   bool ReadError = false;

@@ -77,7 +77,7 @@ std::unique_ptr<CTxtSetup> CombinedTxtSetup::ReadInDirectory(
   // directory: an empty model made without a read, then the text.
   auto model = std::make_unique<CTxtSetup>(CString(), version_, 0);
   model->FileName = path_;
-  model->VerboseLevel = verbose_;
+  model->Verbose = verbose_;
   CMyFileIO file(*dir_, name_);
   std::string text;
   exists = file.Open("r");

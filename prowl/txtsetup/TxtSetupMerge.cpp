@@ -178,7 +178,7 @@ void CTxtSetup::AppendHardwareIds(COemHardwareIds& target,
 }
 
 void CTxtSetup::Dump() const {
-  if (VerboseLevel < 8) return;
+  if (Verbose < 8) return;
   Message("", 8);
   CString line;
   for (int i = 0; Disks.GetLine(i, line); ++i)

@@ -52,7 +52,7 @@ void CTxtSetup::GetFileDirectory(int index, CString& directory) const {
 
 bool CTxtSetup::RemoveDriver(int index) {
   Message("Txtsetup.oem information before driver file is removed.", 9);
-  if (VerboseLevel >= 9) Dump();
+  if (Verbose >= 9) Dump();
   const COemFiles::OemFilesDef* r = Files.GetRecord(index);
   if (r == nullptr) return false;
   CString key = r->Key;
@@ -67,7 +67,7 @@ bool CTxtSetup::RemoveDriver(int index) {
   RenumberDisks(Disks, Files, 1);
   RenameOemSetupInf(Files, Disks);
   Message("Txtsetup.oem information after driver file is removed.", 9);
-  if (VerboseLevel >= 9) Dump();
+  if (Verbose >= 9) Dump();
   return true;
 }
 

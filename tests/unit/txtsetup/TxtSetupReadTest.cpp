@@ -92,7 +92,7 @@ TEST(TxtSetupRead, MissingFileGivesEmptyModel) {
                 m.HardwareIds.GetCount(),
             0u);
   EXPECT_EQ(m.Version, "1.07");
-  EXPECT_EQ(m.VerboseLevel, 3);
+  EXPECT_EQ(m.Verbose, 3);
 }
 
 TEST(TxtSetupRead, SectionHeaders) {
@@ -317,7 +317,7 @@ TEST(TxtSetupRead, ReadBackRenumbersAndListsButRenamesNothing) {
   EXPECT_EQ(Rows(m.Files), files);
 
   CTxtSetup fromText(CString(), "", 0);
-  fromText.VerboseLevel = 8;
+  fromText.Verbose = 8;
   ::testing::internal::CaptureStdout();
   fromText.ReadText(text, CTxtSetup::Reading::kReadBack);
   EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
