@@ -73,10 +73,10 @@ TEST_F(PlatformWalkDirectoryTest, WhatTookTheNameIsNeverFollowed) {
   };
   const Case cases[] = {
       {"a file", [](const fs::path& d, const fs::path&) {
-         ts::WriteFile(d / "DrvInfo.ini", "old");
+         ts::WriteFile((d / "DrvInfo.ini").string(), "old");
        }, true},
       {"a directory", [](const fs::path& d, const fs::path&) {
-         ts::MakeDirs(d / "DrvInfo.ini");
+         ts::MakeDirs((d / "DrvInfo.ini").string());
        }, false},
 #ifndef _WIN32
       {"a link to a file outside", [](const fs::path& d, const fs::path& outside) {
