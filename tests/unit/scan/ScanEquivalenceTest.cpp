@@ -3,12 +3,15 @@
 // walk, falling back to the full lookup only when some entry carries the
 // name in another letter case; its walk takes the names from the listing
 // without making field lists where no name needs it, and builds the path
-// only of a file whose name can score. On generated trees full of such
-// entries (and of names holding commas, short names, names begun or ended
-// by blanks) it must print and write exactly what the plain sequence
-// gives: the full lookup (CMyFileIO::FileExists) for every driver, then a
-// walk of field lists with every file examined, a model that reads the file
-// before it is made and a write that looks for its name again.
+// only of a file whose name can score; it lays the information file out
+// as one text and makes it as a new name of the driver directory it
+// listed. On generated trees full of such entries (and of names holding
+// commas, short names, names begun or ended by blanks) it must print and
+// write exactly what the plain sequence gives: the full lookup
+// (CMyFileIO::FileExists) for every driver, then a walk of field lists
+// with every file examined, an INI model that reads the file before it is
+// made, takes the items one SetValue at a time, and a save that looks for
+// its name again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
