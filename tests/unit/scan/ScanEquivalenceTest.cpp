@@ -3,12 +3,15 @@
 // walk, falling back to the full lookup only when some entry carries the
 // name in another letter case; its walk takes the names from the listing
 // without making field lists where no name needs it, and builds the path
-// only of a file whose name can score. On generated trees full of such
-// entries (and of names holding commas, short names, names begun or ended
-// by blanks) it must print and write exactly what the plain sequence
-// gives: the full lookup (CMyFileIO::FileExists) for every driver, then a
-// walk of field lists with every file examined, a model that reads the file
-// before it is made and a write that looks for its name again.
+// only of a file whose name can score; it lays the information file out
+// as one text and makes it as a new name of the driver directory it
+// listed. On generated trees full of such entries (and of names holding
+// commas, short names, names begun or ended by blanks) it must print and
+// write exactly what the plain sequence gives: the full lookup
+// (CMyFileIO::FileExists) for every driver, then a walk of field lists
+// with every file examined, an INI model that reads the file before it is
+// made, takes the items one SetValue at a time, and a save that looks for
+// its name again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +28,12 @@
 #endif
 
 #include "CDInfo.h"
+#include "CIniFile.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
+#include "CTxtSetup.h"
 #include "DriverList.h"
+#include "InfoFileHeader.h"
 #include "TestSupport.h"
 
 namespace {
@@ -61,6 +67,77 @@ void PlainWalk(CProwl& p, const CString& directory, CDInfo& info,
   }
 }
 
+// The information file of a scanned driver written through the INI model:
+// the model reads the file first (there is none to read), takes the header
+// and the twelve items one SetValue at a time, and its save looks for the
+// file's name again and replaces whatever carries it.
+int ModelWriteDriverInfo(CProwl& p, const CString& fileName,
+                         const CDInfo& info) {
+  p.Message("Creating driver information file " + fileName, 3);
+  auto relativeTo = [](const CString& file, const CString& directory) {
+    CString relative = file;
+    relative.Remove(directory);
+    return relative;
+  };
+  const int mode = info.GetInstallMode();
+  CString word = p.KeyWord(CProwl::kManual);
+  CString path;
+  CString supported = p.KeyWord(CProwl::kAll);
+  switch (mode) {
+    case CDInfo::kTextmode: {
+      word = p.KeyWord(CProwl::kTextmode);
+      CTxtSetup model(info.TextmodeFile, p.Version, p.VerboseLevel);
+      if (model.ReadError) {
+        p.ReportUnreadable(info.TextmodeFile);
+        return CProwl::kUnreadableFile;
+      }
+      CString keys;
+      model.GetComponentKeys(keys);
+      if (model.HasComputerKey(keys)) supported = p.KeyWord(CProwl::kNone);
+      path = relativeTo(info.TextmodeFile, info.DriverDirectory);
+      break;
+    }
+    case CDInfo::kPnP:
+      word = p.KeyWord(CProwl::kPnP);
+      path = relativeTo(info.PnPFile, info.DriverDirectory);
+      path.Remove(info.PnPFile.GetBaseName() + info.PnPFile.GetExtension());
+      break;
+    case CDInfo::kExecutable:
+      word = p.KeyWord(CProwl::kExecutable);
+      path = relativeTo(info.ExecutableFile, info.DriverDirectory);
+      break;
+    default:
+      break;
+  }
+  path.Trim("\\");
+  const CString reboot =
+      mode == CDInfo::kExecutable ? p.KeyWord(CProwl::kFalse) : CString();
+  const CString section = p.KeyWord(CProwl::kDriverInformation);
+  CIniFile ini(fileName);
+  AddInfoFileHeader(ini, p.Version);
+  const std::pair<CString, CString> items[] = {
+      {p.KeyWord(CProwl::kInstallationMode), word},
+      {p.KeyWord(CProwl::kPath), path},
+      {p.KeyWord(CProwl::kParameters), ""},
+      {p.KeyWord(CProwl::kAutomaticallyReboots), reboot},
+      {p.KeyWord(CProwl::kRebootRequired), reboot},
+      {"Time Delay After", ""},
+      {p.KeyWord(CProwl::kPciVenDevId), ""},
+      {p.KeyWord(CProwl::kOrderBefore), ""},
+      {p.KeyWord(CProwl::kSupportedSystems), supported},
+      {p.KeyWord(CProwl::kUnsupportedSystems), ""},
+      {p.KeyWord(CProwl::kSupportedLocales), p.KeyWord(CProwl::kAll)},
+      {p.KeyWord(CProwl::kUnsupportedLocales), ""}};
+  for (const auto& [key, value] : items)
+    ini.SetValue(section, key, value, false, false);
+  if (ini.Save()) {
+    ini.DiscardChanges();
+    p.Message("Unable to create the driver information file " + fileName, 1);
+    return 3;
+  }
+  return 0;
+}
+
 // The plain sequence of one driver: the full lookup of its information
 // file, then the walk and the write.
 int PlainDriver(CProwl& p, const CString& directory, const CString& name,
@@ -77,8 +154,7 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
   std::set<std::string> walked;
   PlainWalk(p, directory, info, walked);
   if (!single) p.Message("", 4);
-  // The model reads the file first and its write looks for the name again.
-  return p.WriteDriverInfo(infoFile, info, false);
+  return ModelWriteDriverInfo(p, infoFile, info);
 }
 
 // ScanAllDrivers as that plain sequence.
