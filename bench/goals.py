@@ -5,6 +5,7 @@ Generates every input in a scratch directory, then times, in pairs, each
 program run and the baseline that does comparable work on the same files:
 
   full scan of 5,000 drivers / 100,000 files   vs  find -type f | wc -l
+    (and the system calls per driver of each, where strace is installed)
   re-scan (every DrvInfo.ini present)          vs  find -type f | wc -l
   combine of 5,000 DrvInfo.ini files (/O:)     vs  a configparser script
                                                    (run by /usr/bin/python3)
@@ -16,13 +17,13 @@ program run and the baseline that does comparable work on the same files:
   Quillet32 set and get on a 50 MB INI file    vs  cp of the file
   and on a 500 MB one
 
-and the doubling ratios: the full scan of 10,000 drivers against 5,000, the
-textmode build at each doubling from 150 to 1,200 drivers, Quillet32 on
-500 MB against 50 MB per byte (and, with --big, on a 1 GB file against
-50 MB). Every figure is the median of --runs pairs; the ratios are medians
-of the per-pair ratios, so a busy moment of a shared machine spoils one
-pair rather than one side. The combine rows also give the system calls per
-driver that strace -c counts, where strace is.
+and the doubling ratios: the full scan of 5,000 -> 10,000 -> 20,000
+drivers, the textmode build at each doubling from 150 to 1,200 drivers,
+Quillet32 on 500 MB against 50 MB per byte (and, with --big, on a 1 GB file
+against 50 MB). Every figure is the median of --runs pairs; the ratios are
+medians of the per-pair ratios, so a busy moment of a shared machine spoils
+one pair rather than one side. The scan, combine and textmode rows also
+give the system calls per driver that strace -c counts, where strace is.
 
 Usage: bench/goals.py BUILD_DIR [--runs N] [--big] [--scratch DIR]
 """
@@ -236,11 +237,19 @@ def row(work, seconds, base, baseline, ratio, goal, note=""):
 
 # --- the rows -------------------------------------------------------------
 
+def calls_figure(calls):
+    """A figure of syscalls (calls per driver) as the rows show it."""
+    return "n/a" if calls is None else "%.1f" % calls
+
+
+SCAN_SIZES = (5000, 10000, 20000)
+
+
 def bench_scan(build, scratch, runs):
     prowl = os.path.join(build, "Prowl32")
     hold = os.path.join(scratch, "held")
     os.makedirs(hold)
-    sizes = (5000, 10000)
+    sizes = SCAN_SIZES
     roots = {}
     for drivers in sizes:
         roots[drivers] = os.path.join(scratch, "scan%d" % drivers, "Drivers")
@@ -259,9 +268,22 @@ def bench_scan(build, scratch, runs):
     def scan(root):
         return lambda: run([prowl, root, "/S", "/V:0"])
 
-    # Both sizes in every round, so that the doubling compares runs made
-    # side by side rather than two stretches of a changing machine. Per
-    # size: program s, find s, ratio, CPU ratio and program CPU s per round.
+    # The system calls of each side, counted on untimed runs: find alone
+    # (not the shell and wc around it), the full scan on a tree without
+    # DrvInfo.ini files, the re-scan on one with all of them.
+    small = roots[sizes[0]]
+    find_calls = syscalls(["find", small, "-type", "f"], sizes[0])
+    set_drvinfo_aside(small, hold)
+    full_calls = syscalls([prowl, small, "/S", "/V:0"], sizes[0])
+    rescan_calls = syscalls([prowl, small, "/S", "/V:0"], sizes[0])
+    print("  system calls per driver, %d drivers: find %s, full scan %s, "
+          "re-scan %s" % (sizes[0], calls_figure(find_calls),
+                          calls_figure(full_calls),
+                          calls_figure(rescan_calls)), flush=True)
+
+    # Every size in every round, so that the scaling compares runs made
+    # side by side rather than stretches of a changing machine. Per size:
+    # program s, find s, ratio, CPU ratio and program CPU s per round.
     rounds = {d: [] for d in sizes}
     for _ in range(runs):
         for d in sizes:
@@ -272,24 +294,33 @@ def bench_scan(build, scratch, runs):
     med = statistics.median
     for d in sizes:
         CPU_RATIO[0] = med(x[3] for x in rounds[d])
+        calls = ""
+        if d == sizes[0]:
+            calls = "; calls/driver %s vs find %s" % (
+                calls_figure(full_calls), calls_figure(find_calls))
         row("full scan %d drivers" % d, med(x[0] for x in rounds[d]),
             med(x[1] for x in rounds[d]), "find",
-            "%.2fx find" % med(x[2] for x in rounds[d]),
-            "<= 1.5x find" if d == 5000 else "")
-    wall = med(big[0] / small[0]
-               for big, small in zip(rounds[10000], rounds[5000]))
-    cpu = med(big[4] / small[4]
-              for big, small in zip(rounds[10000], rounds[5000]))
+            "%.2fx find%s" % (med(x[2] for x in rounds[d]), calls),
+            "<= 0.9x find" if d == sizes[0] else "")
+    # The scaling: each size against the one before it, wall and CPU.
+    scaling = []
+    for small_size, big_size in zip(sizes, sizes[1:]):
+        wall = med(big[0] / little[0] for big, little in
+                   zip(rounds[big_size], rounds[small_size]))
+        cpu = med(big[4] / little[4] for big, little in
+                  zip(rounds[big_size], rounds[small_size]))
+        scaling.append(("full scan %d / %d drivers" % (big_size, small_size),
+                        (wall, cpu), "<= 2.1"))
 
     root = roots[5000]
     p, b, r, _ = pairs(runs, scan(root), find(root))
-    row("re-scan 5000 drivers", p, b, "find", "%.3fx find" % r,
-        "<= 0.12x find")
+    row("re-scan 5000 drivers", p, b, "find", "%.3fx find; calls/driver %s"
+        % (r, calls_figure(rescan_calls)), "<= 0.04x find")
     bench_combine(build, scratch, runs, root)
     for d in sizes:
         shutil.rmtree(os.path.dirname(roots[d]))
     shutil.rmtree(hold)
-    return (wall, cpu)
+    return scaling
 
 
 def syscall_count(argv, before=None):
@@ -655,9 +686,7 @@ def main():
     doubling = []
     try:
         if args.only in (None, "scan"):
-            d = bench_scan(build, scratch, args.runs)
-            doubling.append(("full scan 10,000 / 5,000 drivers", d,
-                             "<= 2.1"))
+            doubling.extend(bench_scan(build, scratch, args.runs))
         if args.only == "combine":
             # The tree of the scan rows, scanned once so that every driver
             # has its DrvInfo.ini.

@@ -216,8 +216,11 @@ CIniFile::SetResult CIniFile::SetValueInFile(const CString& fileName,
       text.clear();
       continue;
     }
-    const size_t lf = text.rfind('\n');
-    if (lf == std::string::npos) continue;
+    // Only the new bytes can hold a line feed (what was kept has none), so
+    // a long line is searched once, not again with every piece.
+    const size_t at = std::string_view(text).substr(from).rfind('\n');
+    if (at == std::string_view::npos) continue;
+    const size_t lf = from + at;
     walk.TakeLines(text.data(), text.data() + lf + 1);
     text.erase(0, lf + 1);
   }

@@ -115,6 +115,9 @@ class Directory {
   // that is not there. Stands for one that could not be opened, for a
   // caller that goes on without it.
   static std::unique_ptr<Directory> Closed();
+  // As Open, but a link to a directory is followed to the directory it
+  // names: for a walk that enters such links and works in what it lists.
+  static std::unique_ptr<Directory> OpenFollowingLinks(const std::string& path);
   explicit Directory(std::unique_ptr<Impl> impl);
   ~Directory();
   Directory(const Directory&) = delete;
@@ -122,6 +125,9 @@ class Directory {
 
   // Every entry, as ListEntriesRaw.
   bool List(std::vector<Entry>& entries);
+  // The entries as ListEntries gives them (Windows names only) and the
+  // DirectoryIdentity of this directory, both from the open directory.
+  bool ListNames(std::vector<Entry>& entries, std::string& identity);
   // The child directory name; null if it is (or has become) a link, is not
   // a directory or cannot be opened.
   std::unique_ptr<Directory> OpenChild(const std::string& name);

@@ -99,6 +99,14 @@ class BackendDirectory : public BackendFiles {
  public:
   // Every entry but "." and "..", typed, in any order.
   virtual bool List(std::vector<Entry>& entries) = 0;
+  // List, and the DirectoryIdentity of this directory, taken from the open
+  // directory itself (as Backend::ListWithIdentity does for a path). By
+  // default, List and an identity of "".
+  virtual bool ListWithIdentity(std::vector<Entry>& entries,
+                                std::string& identity) {
+    identity.clear();
+    return List(entries);
+  }
   // Null if name is (or has become) a link, is not a directory, or fails.
   virtual std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) = 0;
   // A file, link or special entry; fails for a directory or a read-only file.
@@ -222,6 +230,12 @@ class Backend : public BackendFiles {
   // --- Directory handles.
   // Null unless path is a directory that is not itself a link.
   virtual std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) = 0;
+  // As OpenDirectory, but a link to a directory is followed to it. By
+  // default, OpenDirectory.
+  virtual std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+      const std::string& path) {
+    return OpenDirectory(path);
+  }
 };
 
 // The backend the programs use: the OS of the build.

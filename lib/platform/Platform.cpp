@@ -368,6 +368,14 @@ std::unique_ptr<Directory> Directory::Open(const std::string& path) {
   }));
 }
 
+std::unique_ptr<Directory> Directory::OpenFollowingLinks(
+    const std::string& path) {
+  if (path.empty()) return nullptr;
+  return Wrap(WithNames(path, [](const std::string& p) {
+    return CurrentBackend().OpenDirectoryFollowing(p);
+  }));
+}
+
 std::unique_ptr<Directory> Directory::Closed() {
   return std::make_unique<Directory>(std::make_unique<Impl>());
 }
@@ -383,6 +391,18 @@ bool Directory::List(std::vector<Entry>& entries) {
     return false;
   }
   core::SortEntries(entries);
+  return true;
+}
+
+bool Directory::ListNames(std::vector<Entry>& entries, std::string& identity) {
+  entries.clear();
+  if (!impl_->dir || !impl_->dir->ListWithIdentity(entries, identity)) {
+    entries.clear();
+    identity.clear();
+    return false;
+  }
+  core::SortEntries(entries);
+  KeepWindowsNames(entries);
   return true;
 }
 

@@ -108,6 +108,14 @@ class MemoryDirectory final : public BackendDirectory {
     return ListInto(tree_, path_, entries);
   }
 
+  bool ListWithIdentity(std::vector<Entry>& entries,
+                        std::string& identity) override {
+    identity.clear();
+    if (Self() == nullptr || !ListInto(tree_, path_, entries)) return false;
+    identity = Identity(id_);
+    return true;
+  }
+
   std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
     Node* child = Child(name);
     if (child == nullptr || child->type != NodeType::kDirectory) return nullptr;
@@ -399,6 +407,14 @@ std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectory(const std::string
   if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
   return std::make_unique<MemoryDirectory>(tree_, tree_.Canonical(p), n->id,
                                            tempCounter_);
+}
+
+std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectoryFollowing(
+    const std::string& path) {
+  const std::string p = tree_.Destination(InTree(path));
+  const Node* n = p.empty() ? nullptr : tree_.Find(p, false);
+  if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
+  return std::make_unique<MemoryDirectory>(tree_, p, n->id, tempCounter_);
 }
 
 ScopedBackend::ScopedBackend(Backend& backend) : previous_(&CurrentBackend()) {

@@ -62,6 +62,8 @@ class MemoryBackend final : public Backend {
   void RemoveTemp(const std::string& temp) override;
 
   std::unique_ptr<BackendDirectory> OpenDirectory(const std::string& path) override;
+  std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+      const std::string& path) override;
 
   // Run locks of the backend's own: a lock is held by at most one open lock
   // of the backend, as if each RunLock were another process, so that the

@@ -566,6 +566,11 @@ class PosixBackend final : public Backend, posix::Replacement {
     return posix::OpenDirectoryAt(AT_FDCWD, WithoutTrailingSlash(path));
   }
 
+  std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+      const std::string& path) override {
+    return posix::OpenDirectoryFollowing(path);
+  }
+
  private:
   posix::At Reach(const std::string& name) const override {
     return posix::Anchored(name);

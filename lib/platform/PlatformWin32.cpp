@@ -159,23 +159,36 @@ std::string CreateTempBeside(const std::string& target, HANDLE& handle) {
 
 
 // A real directory (not a reparse point) opened as a handle, or
-// INVALID_HANDLE_VALUE. The handle is shared without delete access: while
-// it is open neither this directory nor any above it can be renamed,
-// removed or replaced by a link.
-HANDLE OpenRealDirectory(const std::string& path) {
-  HANDLE h = CreateFileA(
-      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr);
+// INVALID_HANDLE_VALUE; with followLinks, a reparse point that leads to a
+// directory is followed to it instead. The handle is shared without delete
+// access: while it is open neither this directory nor any above it can be
+// renamed, removed or replaced by a link.
+HANDLE OpenRealDirectory(const std::string& path, bool followLinks = false) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS |
+      (followLinks ? 0 : DWORD(FILE_FLAG_OPEN_REPARSE_POINT));
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(h, &info) == 0 ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      (!followLinks &&
+       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
     CloseHandle(h);
     return INVALID_HANDLE_VALUE;
   }
   return h;
+}
+
+// The DirectoryIdentity text of the directory info describes.
+std::string IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
+                (unsigned long)info.dwVolumeSerialNumber,
+                (unsigned long)info.nFileIndexHigh,
+                (unsigned long)info.nFileIndexLow);
+  return text;
 }
 
 // One entry name: nothing Windows would read as a path, a pattern or a
@@ -252,6 +265,17 @@ class Win32Directory final : public BackendDirectory {
 
   bool List(std::vector<Entry>& entries) override {
     return ListAt(path_, entries);
+  }
+
+  bool ListWithIdentity(std::vector<Entry>& entries,
+                        std::string& identity) override {
+    identity.clear();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle_, &info) == 0 ||
+        !ListAt(path_, entries))
+      return false;
+    identity = IdentityOf(info);
+    return true;
   }
 
   std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
@@ -561,12 +585,7 @@ class Win32Backend final : public Backend {
     CloseHandle(h);
     if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       return "";
-    char text[40];
-    std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
-                  (unsigned long)info.dwVolumeSerialNumber,
-                  (unsigned long)info.nFileIndexHigh,
-                  (unsigned long)info.nFileIndexLow);
-    return text;
+    return IdentityOf(info);
   }
 
   bool GetCreationTime(const std::string& path, int64_t& seconds) override {
@@ -687,6 +706,13 @@ class Win32Backend final : public Backend {
   std::unique_ptr<BackendDirectory> OpenDirectory(
       const std::string& path) override {
     HANDLE h = OpenRealDirectory(path);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32Directory>(path, h);
+  }
+
+  std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+      const std::string& path) override {
+    HANDLE h = OpenRealDirectory(path, true);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32Directory>(path, h);
   }

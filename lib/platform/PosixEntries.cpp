@@ -40,6 +40,21 @@ class PosixDirectory final : public BackendDirectory, Replacement {
     return ok;
   }
 
+  bool ListWithIdentity(std::vector<Entry>& entries,
+                        std::string& identity) override {
+    // The walk's one listing reads this descriptor itself, which spares the
+    // open of another: the operations by name do not use its position, and
+    // a later listing starts it over from the beginning.
+    identity.clear();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return false;
+    if (read_ && ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    read_ = true;
+    if (!ReadEntries(fd_, entries)) return false;
+    identity = IdentityOf(st);
+    return true;
+  }
+
   std::unique_ptr<BackendDirectory> OpenChild(const std::string& name) override {
     return OpenDirectoryAt(fd_, name);
   }
@@ -133,6 +148,7 @@ class PosixDirectory final : public BackendDirectory, Replacement {
   }
 
   int fd_;
+  bool read_ = false;  // the descriptor's position has moved
 };
 
 }  // namespace
@@ -222,12 +238,22 @@ std::string IdentityOf(const struct stat& st) {
   return std::string(text, end);
 }
 
+namespace {
+
+// The directory path (native) opened for listing, a link to a directory
+// followed; -1 on failure. O_NONBLOCK: a FIFO in the directory's place must
+// not make the open wait.
+int OpenFollowing(const std::string& path) {
+  const At at = Anchored(path);
+  return ::openat(at.fd, at.path,
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+}  // namespace
+
 bool ListPath(const std::string& path, std::vector<Entry>& entries,
               std::string* identity) {
-  // O_NONBLOCK: a FIFO in the directory's place must not make the open wait.
-  const At at = Anchored(path);
-  const int fd = ::openat(at.fd, at.path,
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenFollowing(path);
   if (fd < 0) return false;
   bool ok = true;
   if (identity != nullptr) {
@@ -244,6 +270,13 @@ bool ListPath(const std::string& path, std::vector<Entry>& entries,
 std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,
                                                   const std::string& path) {
   int fd = ::openat(dirfd, path.c_str(), kDirectoryFlags);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixDirectory>(fd);
+}
+
+std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+    const std::string& path) {
+  const int fd = OpenFollowing(path);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixDirectory>(fd);
 }

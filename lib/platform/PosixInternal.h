@@ -79,6 +79,10 @@ bool ListPath(const std::string& path, std::vector<Entry>& entries,
 std::unique_ptr<BackendDirectory> OpenDirectoryAt(int dirfd,
                                                   const std::string& path);
 
+// The directory path (native), opened following a link to a directory.
+std::unique_ptr<BackendDirectory> OpenDirectoryFollowing(
+    const std::string& path);
+
 // The run lock file name of the user's lock directory, opened (see
 // Backend::OpenLock); and a wait of about milliseconds.
 std::unique_ptr<BackendLock> OpenLock(const std::string& name);

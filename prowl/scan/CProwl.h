@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class CProwl {
     bool listed = false;
     std::vector<platform::Entry> entries;  // as platform::ListEntries gives
     std::string identity;  // as platform::DirectoryIdentity gives it
+    // The directory listed, held open: the driver's information file is
+    // made in it.
+    std::unique_ptr<platform::Directory> directory;
     // True if a piece of the field lists of the listing (its files, its
     // subdirectories, each joined by commas and cut again) is name in any
     // letter case.
@@ -88,10 +92,13 @@ class CProwl {
   static bool MayScore(std::string_view path);
   // True for a character of kWhiteSpace, tested without a search.
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-  // knownMissing: a listing showed that no file is at fileName, so there
-  // is nothing to read first.
+  // Writes the information file fileName of a scanned driver. newIn: the
+  // open driver directory whose listing showed that no entry matches the
+  // file's name in any letter case; the file is then made new in it
+  // (Directory::CreateNewFile). Otherwise (null) fileName is written as
+  // every file is replaced.
   int WriteDriverInfo(const CString& fileName, const CDInfo& info,
-                      bool knownMissing = false);
+                      platform::Directory* newIn = nullptr);
 
  private:
   // The jobs of a run whose command line was understood, in their order;
@@ -141,8 +148,9 @@ class CProwl {
   // The header of the information files of Version headerVersion_.
   std::string header_;
   CString headerVersion_;
-  // The text of the information file being written.
-  std::string infoText_;
+  // The bytes of the information file being written, and of its line
+  // being laid out.
+  std::string infoText_, infoLine_;
   // The upper-cased pieces of the path of the file being scored.
   std::string upperRelative_, upperChain_, upperDriver_;
 };

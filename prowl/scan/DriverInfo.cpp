@@ -1,11 +1,13 @@
 // Writing the DrvInfo.ini of one scanned driver.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "CDInfo.h"
-#include "CIniFile.h"
+#include "CMyFileIO.h"
 #include "CProwl.h"
 #include "CTxtSetup.h"
+#include "IniText.h"
 #include "InfoFileHeader.h"
 #include "Platform.h"
 
@@ -19,12 +21,38 @@ CString RelativeTo(const CString& file, const CString& driverDirectory) {
   return relative;
 }
 
+// Appends line as the INI model writes it: trimmed, a line feed left
+// inside it written as CR LF, and ended by CR LF.
+void AppendWrittenLine(std::string& bytes, std::string_view line) {
+  line = ini::TrimLine(line);
+  for (size_t lf; (lf = line.find('\n')) != std::string_view::npos;
+       line.remove_prefix(lf + 1))
+    bytes.append(line.substr(0, lf)).append("\r\n");
+  bytes.append(line).append("\r\n");
+}
+
+// Writes bytes as the information file, replaced safely: made new in the
+// open directory newIn when given (no lookup of the name first), else at
+// fileName. True if every write and the commit succeeded; a failure leaves
+// no partial file.
+bool WriteInfoFile(platform::Directory* newIn, const CString& fileName,
+                   std::string_view bytes) {
+  if (newIn != nullptr) {
+    const std::unique_ptr<platform::File> file =
+        newIn->CreateNewFile(fileName.GetFileName().Str(), "wb+");
+    return file && file->Write(bytes) && file->Close();
+  }
+  CMyFileIO file;
+  if (!file.Open(fileName, "wb+")) return false;
+  const bool written = file.WriteText(bytes);
+  return file.Close() && written;
+}
+
 }  // namespace
 
 int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
-                            bool knownMissing) {
-  if (console_.Verbose() >= 3)
-    console_.Message("Creating driver information file " + fileName, 3);
+                            platform::Directory* newIn) {
+  if (console_.Verbose() >= 3) console_.Message("Creating driver information file " + fileName, 3);
 
   int mode = info.GetInstallMode();
   CString word = KeyWord(key_word::kManual);
@@ -61,12 +89,9 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
       break;
   }
   path.Trim("\\");
-  CString reboot =
-      mode == CDInfo::kExecutable ? KeyWord(key_word::kFalse) : CString();
+  CString reboot = mode == CDInfo::kExecutable ? KeyWord(key_word::kFalse) : CString();
 
   const CString& section = KeyWord(key_word::kDriverInformation);
-  // The items as pointers to their keys and values: the list copies no
-  // string, so laying it out cannot fail halfway through building it.
   const CString none;
   const CString timeDelay = "Time Delay After";
   const CString* const items[12][2] = {
@@ -83,52 +108,33 @@ int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
       {&KeyWord(key_word::kSupportedLocales), &KeyWord(key_word::kAll)},
       {&KeyWord(key_word::kUnsupportedLocales), &none}};
 
-  // A file known to be missing gets what the SetValue sequence gives an
-  // empty model: the header lines, an empty line, the section's header and
-  // its twelve distinct items, each line trimmed. That text is laid out
-  // directly unless the path holds a line feed, which the model keeps inside
-  // its line but the text would cut into two.
-  bool failed;
-  if (knownMissing && path.Find("\n") < 0) {
-    // The header depends on the version alone: it is made once per run.
-    if (header_.empty() || headerVersion_ != ProgramVersion()) {
-      header_.clear();
-      AppendInfoFileHeader(header_, ProgramVersion());
-      headerVersion_ = ProgramVersion();
-    }
-    std::string& text = infoText_;
-    text.assign(header_);
-    text += '\n';
-    text.append("[").append(section.View()).append("]\n");
-    const std::string_view assignment = KeyWord(key_word::kAssignment).View();
-    for (const auto& item : items)
-      text.append(item[0]->View())
-          .append(assignment)
-          .append(item[1]->View()) += '\n';
-    // The listing that showed the file missing also showed that no entry
-    // matches its name in another letter case: the write need not look
-    // again.
-    platform::ExpectNewName(fileName.Str());
-    failed = !CIniFile::WriteText(fileName, text);
-  } else {
-    std::unique_ptr<CIniFile> model =
-        knownMissing ? std::make_unique<CIniFile>(fileName, CIniFile::kNewFile)
-                     : std::make_unique<CIniFile>(fileName);
-    CIniFile& ini = *model;
-    AddInfoFileHeader(ini, ProgramVersion());
-    for (const auto& item : items)
-      ini.SetValue(section, *item[0], *item[1], false, false);
-    if (knownMissing) platform::ExpectNewName(fileName.Str());
-    // A failed save is final: the model must not try again when it goes,
-    // behind the report that the file could not be made.
-    failed = ini.Save();
-    if (failed) ini.DiscardChanges();
+  // The file as the INI model writes a new one made of the header, the
+  // section and its twelve distinct items: the header lines, an empty line,
+  // the section's header and the items, each line trimmed and ended by
+  // CR LF. The header depends on the version alone: it is made once per run.
+  if (header_.empty() || headerVersion_ != ProgramVersion()) {
+    header_.clear();
+    CString lines[7];
+    GetInfoFileHeader(ProgramVersion(), lines);
+    for (const CString& line : lines) AppendWrittenLine(header_, line.View());
+    headerVersion_ = ProgramVersion();
   }
+  std::string& bytes = infoText_;
+  bytes.assign(header_);
+  AppendWrittenLine(bytes, "");
+  std::string& line = infoLine_;
+  line.assign("[").append(section.View()) += ']';
+  AppendWrittenLine(bytes, line);
+  const std::string_view assignment = KeyWord(key_word::kAssignment).View();
+  for (const auto& item : items) {
+    line.assign(item[0]->View()).append(assignment).append(item[1]->View());
+    AppendWrittenLine(bytes, line);
+  }
+  const bool failed = !WriteInfoFile(newIn, fileName, bytes);
   int result = 0;
   if (failed) {
     result = 3;
-    console_.Message("Unable to create the driver information file " + fileName,
-                     1);
+    console_.Message("Unable to create the driver information file " + fileName, 1);
   }
   return result;
 }

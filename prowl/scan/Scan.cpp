@@ -61,6 +61,7 @@ int CProwl::ScanAllDrivers() {
     if (HasInfoFile(directory, infoFile, infoName, driverListing_,
                     missing)) {
       say("Driver information file already exists ", infoFile, 3);
+      driverListing_.directory.reset();
     } else {
       CDInfo info;
       info.DriverName = name;
@@ -69,7 +70,9 @@ int CProwl::ScanAllDrivers() {
       console_.Message("", 4);
       // A driver whose txtsetup.oem cannot be read gets no information
       // file; the others are still scanned.
-      const int written = WriteDriverInfo(infoFile, info, missing);
+      const int written = WriteDriverInfo(
+          infoFile, info, missing ? driverListing_.directory.get() : nullptr);
+      driverListing_.directory.reset();
       if (result == 0) result = written;
       if (written == kInfoFileNotWritten) {
         result = written;
@@ -102,8 +105,10 @@ int CProwl::ScanSingleDriver() {
     console_.Message("Driver information file already exists " + infoFile, 3);
   } else {
     WalkDriver(options_.driverPath, driverListing_, info);
-    result = WriteDriverInfo(infoFile, info, missing);
+    result = WriteDriverInfo(
+        infoFile, info, missing ? driverListing_.directory.get() : nullptr);
   }
+  driverListing_.directory.reset();
   console_.Message("", 2);
   console_.Message("Driver Scan Complete", 3);
   return result;
@@ -150,10 +155,17 @@ CProwl::DirectoryListing CProwl::ListDriver(const CString& directory) {
 }
 
 void CProwl::ListDriver(const CString& directory, DirectoryListing& listing) {
-  listing.listed = !directory.IsEmpty() &&
-                   platform::ListEntries(directory.Str(), listing.entries,
-                                         listing.identity);
+  // The one open of the driver directory: it is listed, and its
+  // information file is made in it.
+  listing.directory =
+      directory.IsEmpty()
+          ? nullptr
+          : platform::Directory::OpenFollowingLinks(directory.Str());
+  listing.listed = listing.directory &&
+                   listing.directory->ListNames(listing.entries,
+                                                listing.identity);
   if (!listing.listed) {
+    listing.directory.reset();
     listing.entries.clear();
     listing.identity.clear();
   }

@@ -135,4 +135,31 @@ TEST_F(MemoryBackendTest, ListingsAndTheOpenDirectoryWorkByName) {
   EXPECT_EQ(tree.Dump("/work"), "dir Drivers\n");
 }
 
+TEST_F(MemoryBackendTest, ADirectoryOpenedThroughALinkIsListedAndFilledByName) {
+  tree.AddDirectories("/work/Drivers/Net");
+  tree.AddDirectories("/work/Drivers/Raid");
+  tree.AddLink("/work/Drivers/Via", "/work/Drivers/Raid");
+  auto net = platform::Directory::OpenFollowingLinks("Drivers\\Net");
+  ASSERT_TRUE(net);
+  // Through the link, into the directory it names.
+  auto via = platform::Directory::OpenFollowingLinks("Drivers\\Via");
+  ASSERT_TRUE(via);
+  std::vector<platform::Entry> entries;
+  std::string identity;
+  ASSERT_TRUE(via->ListNames(entries, identity));
+  EXPECT_EQ(identity, platform::DirectoryIdentity("Drivers\\Raid"));
+  auto f = via->CreateNewFile("DrvInfo.ini", "wb+");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->Write("new\r\n") && f->Close());
+  EXPECT_EQ(Content("/work/Drivers/Raid/DrvInfo.ini"), "new\r\n");
+  // A failed write leaves nothing.
+  platform::fault::Reset();
+  ASSERT_TRUE(platform::fault::ArmFromText("write:1"));
+  auto g = net->CreateNewFile("Other.ini", "wb+");
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->Write("x") && g->Close());
+  g.reset();
+  EXPECT_EQ(Content("/work/Drivers/Net/Other.ini"), "<none>");
+}
+
 }  // namespace

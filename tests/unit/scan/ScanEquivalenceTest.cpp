@@ -3,12 +3,15 @@
 // walk, falling back to the full lookup only when some entry carries the
 // name in another letter case; its walk takes the names from the listing
 // without making field lists where no name needs it, and builds the path
-// only of a file whose name can score. On generated trees full of such
-// entries (and of names holding commas, short names, names begun or ended
-// by blanks) it must print and write exactly what the plain sequence
-// gives: the full lookup (CMyFileIO::FileExists) for every driver, then a
-// walk of field lists with every file examined, a model that reads the file
-// before it is made and a write that looks for its name again.
+// only of a file whose name can score; it lays the information file out
+// as one text and makes it as a new name of the driver directory it
+// listed. On generated trees full of such entries (and of names holding
+// commas, short names, names begun or ended by blanks) it must print and
+// write exactly what the plain sequence gives: the full lookup
+// (CMyFileIO::FileExists) for every driver, then a walk of field lists
+// with every file examined, an INI model that reads the file before it is
+// made, takes the items one SetValue at a time, and a save that looks for
+// its name again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +28,12 @@
 #endif
 
 #include "CDInfo.h"
+#include "CIniFile.h"
 #include "CMyFileIO.h"
 #include "CProwl.h"
+#include "CTxtSetup.h"
 #include "DriverList.h"
+#include "InfoFileHeader.h"
 #include "TestSupport.h"
 
 namespace {
@@ -61,6 +67,77 @@ void PlainWalk(CProwl& p, const CString& directory, CDInfo& info,
   }
 }
 
+// The information file of a scanned driver written through the INI model:
+// the model reads the file first (there is none to read), takes the header
+// and the twelve items one SetValue at a time, and its save looks for the
+// file's name again and replaces whatever carries it.
+int ModelWriteDriverInfo(CProwl& p, const CString& fileName,
+                         const CDInfo& info) {
+  p.Console().Message("Creating driver information file " + fileName, 3);
+  auto relativeTo = [](const CString& file, const CString& directory) {
+    CString relative = file;
+    relative.Remove(directory);
+    return relative;
+  };
+  const int mode = info.GetInstallMode();
+  CString word = KeyWord(key_word::kManual);
+  CString path;
+  CString supported = KeyWord(key_word::kAll);
+  switch (mode) {
+    case CDInfo::kTextmode: {
+      word = KeyWord(key_word::kTextmode);
+      CTxtSetup model(info.TextmodeFile, ProgramVersion(), p.Console().Verbose());
+      if (model.ReadError) {
+        p.Console().ReportUnreadable(info.TextmodeFile);
+        return exit_code::kUnreadableFile;
+      }
+      CString keys;
+      model.GetComponentKeys(keys);
+      if (model.HasComputerKey(keys)) supported = KeyWord(key_word::kNone);
+      path = relativeTo(info.TextmodeFile, info.DriverDirectory);
+      break;
+    }
+    case CDInfo::kPnP:
+      word = KeyWord(key_word::kPnP);
+      path = relativeTo(info.PnPFile, info.DriverDirectory);
+      path.Remove(info.PnPFile.GetBaseName() + info.PnPFile.GetExtension());
+      break;
+    case CDInfo::kExecutable:
+      word = KeyWord(key_word::kExecutable);
+      path = relativeTo(info.ExecutableFile, info.DriverDirectory);
+      break;
+    default:
+      break;
+  }
+  path.Trim("\\");
+  const CString reboot =
+      mode == CDInfo::kExecutable ? KeyWord(key_word::kFalse) : CString();
+  const CString section = KeyWord(key_word::kDriverInformation);
+  CIniFile ini(fileName);
+  AddInfoFileHeader(ini, ProgramVersion());
+  const std::pair<CString, CString> items[] = {
+      {KeyWord(key_word::kInstallationMode), word},
+      {KeyWord(key_word::kPath), path},
+      {KeyWord(key_word::kParameters), ""},
+      {KeyWord(key_word::kAutomaticallyReboots), reboot},
+      {KeyWord(key_word::kRebootRequired), reboot},
+      {"Time Delay After", ""},
+      {KeyWord(key_word::kPciVenDevId), ""},
+      {KeyWord(key_word::kOrderBefore), ""},
+      {KeyWord(key_word::kSupportedSystems), supported},
+      {KeyWord(key_word::kUnsupportedSystems), ""},
+      {KeyWord(key_word::kSupportedLocales), KeyWord(key_word::kAll)},
+      {KeyWord(key_word::kUnsupportedLocales), ""}};
+  for (const auto& [key, value] : items)
+    ini.SetValue(section, key, value, false, false);
+  if (ini.Save()) {
+    ini.DiscardChanges();
+    p.Console().Message("Unable to create the driver information file " + fileName, 1);
+    return 3;
+  }
+  return 0;
+}
+
 // The plain sequence of one driver: the full lookup of its information
 // file, then the walk and the write.
 int PlainDriver(CProwl& p, const CString& directory, const CString& name,
@@ -71,15 +148,13 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
   CString infoFile = directory;
   infoFile.AppendPath(kInfoName);
   if (CMyFileIO::FileExists(infoFile)) {
-    p.Console().Message("Driver information file already exists " + infoFile,
-                        3);
+    p.Console().Message("Driver information file already exists " + infoFile, 3);
     return -1;
   }
   std::set<std::string> walked;
   PlainWalk(p, directory, info, walked);
   if (!single) p.Console().Message("", 4);
-  // The model reads the file first and its write looks for the name again.
-  return p.WriteDriverInfo(infoFile, info, false);
+  return ModelWriteDriverInfo(p, infoFile, info);
 }
 
 // ScanAllDrivers as that plain sequence.
