@@ -5,10 +5,11 @@
 
 #include "CDInfo.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "CTxtSetup.h"
-#include "IniText.h"
+#include "DriverScan.h"
 #include "InfoFileHeader.h"
+#include "IniText.h"
+#include "KeyWords.h"
 #include "Platform.h"
 
 namespace {
@@ -50,8 +51,8 @@ bool WriteInfoFile(platform::Directory* newIn, const CString& fileName,
 
 }  // namespace
 
-int CProwl::WriteDriverInfo(const CString& fileName, const CDInfo& info,
-                            platform::Directory* newIn) {
+int DriverScan::WriteDriverInfo(const CString& fileName, const CDInfo& info,
+                                platform::Directory* newIn) {
   if (console_.Verbose() >= 3) console_.Message("Creating driver information file " + fileName, 3);
 
   int mode = info.GetInstallMode();

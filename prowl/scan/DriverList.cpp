@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "AsciiText.h"
-
-#include "CProwl.h"
+#include "DriverScan.h"
 
 bool IsDriverName(const CString& piece) { return IsDriverName(piece.View()); }
 
@@ -46,9 +45,9 @@ void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
     }
     pieces.push_back(e.name);
   }
-  if (plain && (pieces.empty() ||
-                (!CProwl::IsBlank(pieces.front().front()) &&
-                 !CProwl::IsBlank(pieces.back().back()))))
+  if (plain &&
+      (pieces.empty() || (!DriverScan::IsBlank(pieces.front().front()) &&
+                          !DriverScan::IsBlank(pieces.back().back()))))
     return;
   pieces.clear();
   JoinNames(entries, directories, list);
@@ -70,8 +69,8 @@ void ListPieces(const std::vector<platform::Entry>& entries, bool directories,
 // blank, no two equal ignoring case. False (pieces in some order) else.
 bool SortPlainPieces(std::vector<std::string_view>& pieces) {
   for (std::string_view p : pieces)
-    if (p.empty() || CProwl::IsBlank(p.front()) ||
-        CProwl::IsBlank(p.back()))
+    if (p.empty() || DriverScan::IsBlank(p.front()) ||
+        DriverScan::IsBlank(p.back()))
       return false;
   // Pieces equal ignoring case are neighbours in the order of their
   // upper-case forms.

@@ -4,7 +4,7 @@
 
 #include "AsciiText.h"
 #include "CDInfo.h"
-#include "CProwl.h"
+#include "DriverScan.h"
 #include "OsScore.h"
 
 namespace {
@@ -65,8 +65,8 @@ void Improve(int score, int32_t& kept, CString& keptFile, const CString& path,
 
 // The extension SplitPath gives is the end of the trimmed path, so no other
 // file needs the string work of the scoring.
-bool CProwl::MayScore(std::string_view path) {
-  while (!path.empty() && CProwl::IsBlank(path.back()))
+bool DriverScan::MayScore(std::string_view path) {
+  while (!path.empty() && DriverScan::IsBlank(path.back()))
     path.remove_suffix(1);
   if (path.size() < 4) return false;
   const std::string_view tail = path.substr(path.size() - 4);
@@ -97,7 +97,7 @@ int OsScore(std::string_view upper, int32_t windowsVersion) {
   return score;
 }
 
-void CProwl::ExamineFile(const CString& path, CDInfo& info) {
+void DriverScan::ExamineFile(const CString& path, CDInfo& info) {
   if (console_.Verbose() >= 4) {
     std::fputs("Examining ", stdout);
     std::fputs(path, stdout);

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "AsciiText.h"
-
 #include "CDInfo.h"
 #include "CErrorHandler.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
 #include "DriverList.h"
+#include "DriverScan.h"
 #include "Platform.h"
 
 namespace {
@@ -25,7 +24,7 @@ constexpr int kInfoFileNotWritten = 3;
 
 }  // namespace
 
-int CProwl::ScanAllDrivers() {
+int DriverScan::ScanAllDrivers() {
   // Every path of the scan lies below the driver root.
   const platform::Anchor anchor(options_.driverPath.Str());
   const std::vector<CString> names = ListDrivers(options_.driverPath).names;
@@ -85,7 +84,7 @@ int CProwl::ScanAllDrivers() {
   return result;
 }
 
-int CProwl::ScanSingleDriver() {
+int DriverScan::ScanSingleDriver() {
   CString name = options_.driverPath.GetFileName();
   if (name.IsEmpty()) {
     CErrorHandler().Report(CErrorHandler::kContinue,
@@ -124,13 +123,12 @@ void AppendPiece(std::string& path, std::string_view piece) {
 
 }  // namespace
 
-bool CProwl::DirectoryListing::Holds(const CString& name) const {
+bool DriverScan::DirectoryListing::Holds(const CString& name) const {
   // Where every name is its own piece, the names are compared directly.
   const std::string_view wanted = name.View();
   auto plain = [](const std::string& n) {
-    return !n.empty() && !CProwl::IsBlank(n.front()) &&
-           !CProwl::IsBlank(n.back()) &&
-           n.find(',') == std::string::npos;
+    return !n.empty() && !DriverScan::IsBlank(n.front()) &&
+           !DriverScan::IsBlank(n.back()) && n.find(',') == std::string::npos;
   };
   if (std::all_of(entries.begin(), entries.end(),
                   [&plain](const platform::Entry& e) { return plain(e.name); }))
@@ -148,13 +146,14 @@ bool CProwl::DirectoryListing::Holds(const CString& name) const {
   return false;
 }
 
-CProwl::DirectoryListing CProwl::ListDriver(const CString& directory) {
+DriverScan::DirectoryListing DriverScan::ListDriver(const CString& directory) {
   DirectoryListing listing;
   ListDriver(directory, listing);
   return listing;
 }
 
-void CProwl::ListDriver(const CString& directory, DirectoryListing& listing) {
+void DriverScan::ListDriver(const CString& directory,
+                            DirectoryListing& listing) {
   // The one open of the driver directory: it is listed, and its
   // information file is made in it.
   listing.directory =
@@ -171,9 +170,9 @@ void CProwl::ListDriver(const CString& directory, DirectoryListing& listing) {
   }
 }
 
-bool CProwl::HasInfoFile(const CString& directory, const CString& infoFile,
-                         const CString& name, DirectoryListing& listing,
-                         bool& missing) {
+bool DriverScan::HasInfoFile(const CString& directory, const CString& infoFile,
+                             const CString& name, DirectoryListing& listing,
+                             bool& missing) {
   // The exact name is what FileExists tries first: a readable file there
   // is the answer, found without opening it. The listing that starts the
   // walk shows whether any entry carries the name in some letter case;
@@ -197,24 +196,24 @@ bool CProwl::HasInfoFile(const CString& directory, const CString& infoFile,
   return !missing && CMyFileIO::FileExists(infoFile);
 }
 
-void CProwl::WalkDriver(const CString& directory,
-                        const DirectoryListing& listing, CDInfo& info) {
+void DriverScan::WalkDriver(const CString& directory,
+                            const DirectoryListing& listing, CDInfo& info) {
   walked_.clear();
   if (!listing.identity.empty()) walked_.insert(listing.identity);
   path_.assign(directory.View());
   WalkListed(listing.entries, 0, info);
 }
 
-void CProwl::ScanDirectory(const CString& directory, CDInfo& info) {
+void DriverScan::ScanDirectory(const CString& directory, CDInfo& info) {
   path_.assign(directory.View());
   WalkDirectory(0, info);
 }
 
-void CProwl::WalkDirectory(size_t depth, CDInfo& info) {
+void DriverScan::WalkDirectory(size_t depth, CDInfo& info) {
   if (ListLevel(depth)) WalkListed(levels_[depth].entries, depth, info);
 }
 
-bool CProwl::ListLevel(size_t depth) {
+bool DriverScan::ListLevel(size_t depth) {
   // Each directory is examined once per driver: one reached again through
   // a link (a loop, or a second way to the same place) is passed over, so
   // the walk never takes more steps than there are directories.
@@ -228,8 +227,8 @@ bool CProwl::ListLevel(size_t depth) {
   return level.identity.empty() || walked_.insert(level.identity).second;
 }
 
-void CProwl::StartLevel(const std::vector<platform::Entry>& entries,
-                        size_t depth, CDInfo& info) {
+void DriverScan::StartLevel(const std::vector<platform::Entry>& entries,
+                            size_t depth, CDInfo& info) {
   // One listing gives the directory's identity, the files, examined in
   // enumeration order, and the subdirectories, walked sorted.
   // The level's buffers stay where they are while deeper levels are added.
@@ -253,8 +252,8 @@ void CProwl::StartLevel(const std::vector<platform::Entry>& entries,
   level.pathLength = path_.size();
 }
 
-void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
-                        size_t depth, CDInfo& info) {
+void DriverScan::WalkListed(const std::vector<platform::Entry>& entries,
+                            size_t depth, CDInfo& info) {
   // Depth first through the levels of its own list, not the C++ stack: a
   // directory's files, then each of its subdirectories in sorted order,
   // each walked whole before the next.
@@ -280,12 +279,12 @@ void CProwl::WalkListed(const std::vector<platform::Entry>& entries,
   }
 }
 
-void CProwl::ExamineListedFile(std::string_view piece, CDInfo& info) {
+void DriverScan::ExamineListedFile(std::string_view piece, CDInfo& info) {
   // A piece of four or more characters without its closing blanks ends the
   // path as it ends the piece; below that the directory's name may show.
   if (console_.Verbose() < 4) {
     std::string_view name = piece;
-    while (!name.empty() && CProwl::IsBlank(name.back()))
+    while (!name.empty() && DriverScan::IsBlank(name.back()))
       name.remove_suffix(1);
     if (name.size() >= 4 && !MayScore(name)) return;
   }
@@ -294,14 +293,14 @@ void CProwl::ExamineListedFile(std::string_view piece, CDInfo& info) {
   ExamineFile(file, info);
 }
 
-void CProwl::ScanFiles(const CString& directory, CDInfo& info) {
+void DriverScan::ScanFiles(const CString& directory, CDInfo& info) {
   CString list;
   CMyFileIO::GetFiles(directory, list);
   ExamineFiles(directory, list, info);
 }
 
-void CProwl::ExamineFiles(const CString& directory, const CString& files,
-                          CDInfo& info) {
+void DriverScan::ExamineFiles(const CString& directory, const CString& files,
+                              CDInfo& info) {
   for (const CString& name : files.SplitFields(",")) {
     CString file = directory;
     file.AppendPath(name);

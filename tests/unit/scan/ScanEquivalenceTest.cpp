@@ -30,7 +30,8 @@
 #include "CDInfo.h"
 #include "CIniFile.h"
 #include "CMyFileIO.h"
-#include "CProwl.h"
+#include "DriverScan.h"
+#include "KeyWords.h"
 #include "CTxtSetup.h"
 #include "DriverList.h"
 #include "InfoFileHeader.h"
@@ -47,7 +48,7 @@ const char kInfoName[] = "DrvInfo.ini";
 // every piece of the file list appended to the path and examined, the
 // subdirectory list sorted and every piece that names a directory walked;
 // a directory met again is passed over.
-void PlainWalk(CProwl& p, const CString& directory, CDInfo& info,
+void PlainWalk(DriverScan& p, const CString& directory, CDInfo& info,
                std::set<std::string>& walked) {
   CString files, subdirectories;
   std::string identity;
@@ -71,7 +72,7 @@ void PlainWalk(CProwl& p, const CString& directory, CDInfo& info,
 // the model reads the file first (there is none to read), takes the header
 // and the twelve items one SetValue at a time, and its save looks for the
 // file's name again and replaces whatever carries it.
-int ModelWriteDriverInfo(CProwl& p, const CString& fileName,
+int ModelWriteDriverInfo(DriverScan& p, const CString& fileName,
                          const CDInfo& info) {
   p.Console().Message("Creating driver information file " + fileName, 3);
   auto relativeTo = [](const CString& file, const CString& directory) {
@@ -140,7 +141,7 @@ int ModelWriteDriverInfo(CProwl& p, const CString& fileName,
 
 // The plain sequence of one driver: the full lookup of its information
 // file, then the walk and the write.
-int PlainDriver(CProwl& p, const CString& directory, const CString& name,
+int PlainDriver(DriverScan& p, const CString& directory, const CString& name,
                 bool single) {
   CDInfo info;
   info.DriverName = name;
@@ -158,7 +159,7 @@ int PlainDriver(CProwl& p, const CString& directory, const CString& name,
 }
 
 // ScanAllDrivers as that plain sequence.
-int PlainScanAll(CProwl& p) {
+int PlainScanAll(DriverScan& p) {
   const std::vector<CString> names = ListDrivers(p.Options().driverPath).names;
   if (names.empty()) {
     p.Console().Message("\nNo drivers found in " + p.Options().driverPath, 1);
@@ -193,7 +194,7 @@ int PlainScanAll(CProwl& p) {
 }
 
 // ScanSingleDriver as that plain sequence.
-int PlainScanSingle(CProwl& p) {
+int PlainScanSingle(DriverScan& p) {
   const CString name = p.Options().driverPath.GetFileName();
   p.Console().Message("\nScanning driver " + p.Options().driverPath + "\n", 2);
   int result = PlainDriver(p, p.Options().driverPath, name, true);
@@ -384,7 +385,8 @@ Result RunOn(const TempDir& t, uint32_t seed, int drivers, int level,
       for (char& c : name) c = char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
     options.driverPath.AppendPath(name.c_str());
   }
-  CProwl p(options);
+  const ProwlConsole console(options.verbose);
+  DriverScan p(options, console);
   Result result;
   testing::internal::CaptureStdout();
   result.code = scan(p);
@@ -400,7 +402,7 @@ TEST(ScanEquivalence, GeneratedTreesGiveWhatThePlainLookupGives) {
     const int level = int(seed % 8);
     const int drivers = 1 + int(seed % 23);
     const Result fast = RunOn(t, seed, drivers, level, false,
-                              [](CProwl& p) { return p.ScanAllDrivers(); });
+                              [](DriverScan& p) { return p.ScanAllDrivers(); });
     const Result plain =
         RunOn(t, seed, drivers, level, false, PlainScanAll);
     ASSERT_EQ(fast.code, plain.code) << "seed " << seed;
@@ -422,7 +424,7 @@ TEST(ScanEquivalence, SingleDriversGiveWhatThePlainLookupGives) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     const int level = int(seed % 8);
     const Result fast = RunOn(t, seed, 12, level, true,
-                              [](CProwl& p) { return p.ScanSingleDriver(); });
+                              [](DriverScan& p) { return p.ScanSingleDriver(); });
     const Result plain = RunOn(t, seed, 12, level, true, PlainScanSingle);
     ASSERT_EQ(fast.code, plain.code) << "seed " << seed;
     ASSERT_EQ(fast.out, plain.out) << "seed " << seed;

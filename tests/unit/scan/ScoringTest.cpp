@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CDInfo.h"
-#include "CProwl.h"
+#include "DriverScan.h"
 #include "OsScore.h"
 
 namespace {
@@ -57,7 +57,8 @@ TEST(ExamineFile, ScoresOfSingleFiles) {
     ProwlOptions options;
     options.driverPath = kRoot;
     options.windowsVersion = c.version;
-    CProwl p(options);
+    const ProwlConsole console(options.verbose);
+  DriverScan p(options, console);
     CDInfo info;
     info.DriverDirectory = kDriver;
     CString path = CString(kDriver) + "\\" + c.relative;
@@ -74,7 +75,8 @@ TEST(ExamineFile, ScoresOfSingleFiles) {
 TEST(ExamineFile, FirstOfEqualScoresIsKept) {
   ProwlOptions options;
   options.driverPath = kRoot;
-  CProwl p(options);
+  const ProwlConsole console(options.verbose);
+  DriverScan p(options, console);
   CDInfo info;
   info.DriverDirectory = kDriver;
   p.ExamineFile("C:\\Root\\D\\a.inf", info);
@@ -91,7 +93,8 @@ TEST(ExamineFile, Win2KBeats2K3ServerForWindows2000) {
   ProwlOptions options;
   options.driverPath = kRoot;
   options.windowsVersion = 0;
-  CProwl p(options);
+  const ProwlConsole console(options.verbose);
+  DriverScan p(options, console);
   CDInfo info;
   info.DriverDirectory = kDriver;
   p.ExamineFile("C:\\Root\\D\\2K3Server\\setup.exe", info);

@@ -1,52 +1,33 @@
-// CProwl: the application object of the driver scan tool.
-//
-// Holds the options of one run, the verbose level and the vocabulary of the
-// driver information files. Its operations are spread over the scanner
-// (prowl/scan) and the textmode build (prowl/textmode).
+// DriverScan: the scan of a driver tree (or, for /SS, of one driver): the
+// walk of each driver directory, the scoring of its files, and the
+// DrvInfo.ini it writes for each driver that has none.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "CString.h"
-#include "KeyWords.h"
 #include "Platform.h"
 #include "ProwlConsole.h"
 #include "ProwlOptions.h"
 
 class CDInfo;
-class CMyFileIO;
 
-class CProwl {
+class DriverScan {
  public:
-  // A run with the given options (those of a command line, once it is
-  // parsed), printing at their verbose level.
-  explicit CProwl(ProwlOptions options = {})
-      : options_(std::move(options)), console_(options_.verbose) {}
+  // A scan of options.driverPath.
+  DriverScan(const ProwlOptions& options, const ProwlConsole& console)
+      : options_(options), console_(console) {}
 
-  // The whole run; the result is the process exit code.
-  int Run(int argc, const char* const* argv);
-  // Makes the options of the command line; 0 ready, 1 usage error, 4 the
-  // driver path cannot be made absolute.
-  int ParseParameters(int argc, const char* const* argv);
-  const ProwlOptions& Options() const { return options_; }
-  const ProwlConsole& Console() const { return console_; }
-  // Takes the run lock of the driver tree and of the textmode directory
-  // that the run builds into, so that runs on either take turns. False,
-  // with the message printed (level 1, an empty line before and after it),
-  // when another run held one for longer than the wait or a lock could not
-  // be taken; the run's result is then exit_code::kTreeInUse.
-  bool LockRun(platform::RunLock& lock) const;
-
-  // Scanner (prowl/scan).
+  // Every driver of the tree; the scan's exit code (exit_code::kNoDrivers
+  // for a tree without driver directories).
   int ScanAllDrivers();
+  // The one driver options.driverPath names.
   int ScanSingleDriver();
   // The listing of a driver directory that starts its walk.
   struct DirectoryListing {
@@ -100,20 +81,19 @@ class CProwl {
   int WriteDriverInfo(const CString& fileName, const CDInfo& info,
                       platform::Directory* newIn = nullptr);
 
- private:
-  // The jobs of a run whose command line was understood, in their order;
-  // the exit code.
-  int RunJobs();
+  const ProwlOptions& Options() const { return options_; }
+  const ProwlConsole& Console() const { return console_; }
 
-  ProwlOptions options_;
-  ProwlConsole console_;
+ private:
+  const ProwlOptions& options_;
+  const ProwlConsole& console_;
   // What the walk keeps of one level of directories, reused from
   // directory to directory and from driver to driver.
   struct WalkLevel {
     std::vector<platform::Entry> entries;
     std::string identity;
-    std::string list;                     // a field list, joined
-    std::vector<CString> sorted;          // a list sorted by SortFields
+    std::string list;                      // a field list, joined
+    std::vector<CString> sorted;           // a list sorted by SortFields
     std::vector<std::string_view> pieces;  // the pieces of a list
     size_t next = 0;        // the next subdirectory piece to walk
     size_t pathLength = 0;  // path_ is the level's directory up to here

@@ -8,6 +8,8 @@
 #include "AnswerFile.h"
 #include "CCLParams.h"
 #include "Combine.h"
+#include "DriverScan.h"
+#include "KeyWords.h"
 #include "Platform.h"
 #include "TextmodeBuild.h"
 
@@ -98,7 +100,8 @@ bool OverwritesInput(const CString& output, const CString& driverPath,
   if (output.IsPathWithin(textmodePath)) return true;
   if (!output.IsPathWithin(driverPath)) return false;
   const CString name = output.GetFileName();
-  return name.IsEqualNoCase("DrvInfo.ini") || name.IsEqualNoCase("txtsetup.oem");
+  return name.IsEqualNoCase("DrvInfo.ini") ||
+         name.IsEqualNoCase("txtsetup.oem");
 }
 
 // The switches of a command line: what the parse reads before it decides
@@ -338,11 +341,11 @@ int CProwl::RunJobs() {
     take(exit_code::kTreeInUse);
     drivers = false;
   } else if (options_.mode == RunMode::kScanSingle) {
-    take(ScanSingleDriver());
+    take(DriverScan(options_, console_).ScanSingleDriver());
   } else if (options_.mode == RunMode::kCombineOnly) {
     take(DriverCombine(options_, console_).CombineDriverInfo());
   } else if (options_.mode != RunMode::kTextmodeOnly) {
-    const int scanned = ScanAllDrivers();
+    const int scanned = DriverScan(options_, console_).ScanAllDrivers();
     take(scanned);
     drivers = scanned != exit_code::kNoDrivers;
   } else if (!platform::IsDirectory(options_.driverPath.Str())) {
