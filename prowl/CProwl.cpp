@@ -214,6 +214,27 @@ int ResolvePaths(const CCLParams& params, ProwlOptions& options,
   return 0;
 }
 
+// The banner: the title and the copyright line between empty lines.
+void PrintBanner(const ProwlConsole& console, const CString& title, int level) {
+  console.Message("", level);
+  console.Message(title, level);
+  console.Message("", level);
+  console.Message(kCopyright, level);
+  console.Message("", level);
+}
+
+// The name of a mode in the settings of a run.
+const char* ModeName(RunMode mode) {
+  static const char* const kNames[] = {
+      "Scan Drivers and Build Textmode",  // kScanAndBuild
+      "Scan Only",                        // kScanOnly
+      "Scan Single",                      // kScanSingle
+      "Textmode Only",                    // kTextmodeOnly
+      "Combine DrvInfo.ini files Only",   // kCombineOnly
+  };
+  return kNames[static_cast<int>(mode)];
+}
+
 // The words of the banner and the usage text, shown at level 3 whatever
 // the command line asked for.
 void PrintUsage(const ProwlConsole& console, const CString& programName,
@@ -227,11 +248,7 @@ void PrintUsage(const ProwlConsole& console, const CString& programName,
       "\t              \t    of the Textmode device drivers",
       "\t/W:n          \tWindows Version (0 = Windows 2000, 1 = Windows 2003)",
       "\t/V:n          \tVerbose Level (0 = quiet mode, 3 = default, 5 = max)"};
-  console.Message("", 3);
-  console.Message(title, 3);
-  console.Message("", 3);
-  console.Message(kCopyright, 3);
-  console.Message("", 3);
+  PrintBanner(console, title, 3);
   console.Message(kTitle, 3);
   console.Message("", 3);
   console.Message("Usage... ", 3);
@@ -250,31 +267,10 @@ void PrintUsage(const ProwlConsole& console, const CString& programName,
 // The banner and the settings of a run that goes ahead.
 void PrintSettings(const ProwlConsole& console, const ProwlOptions& options,
                    const CString& title) {
-  console.Message("", 1);
-  console.Message(title, 1);
-  console.Message("", 1);
-  console.Message(kCopyright, 1);
-  console.Message("", 1);
+  PrintBanner(console, title, 1);
 
   console.Message("\nDriver Scan Path = " + options.driverPath, 3);
-  const char* mode = "Scan Drivers and Build Textmode";
-  switch (options.mode) {
-    case RunMode::kScanSingle:
-      mode = "Scan Single";
-      break;
-    case RunMode::kScanOnly:
-      mode = "Scan Only";
-      break;
-    case RunMode::kTextmodeOnly:
-      mode = "Textmode Only";
-      break;
-    case RunMode::kCombineOnly:
-      mode = "Combine DrvInfo.ini files Only";
-      break;
-    case RunMode::kScanAndBuild:
-      break;
-  }
-  console.Message(CString("Driver Scan Mode = ") + mode, 3);
+  console.Message(CString("Driver Scan Mode = ") + ModeName(options.mode), 3);
   if (options.mode != RunMode::kScanOnly &&
       options.mode != RunMode::kScanSingle &&
       options.mode != RunMode::kCombineOnly)

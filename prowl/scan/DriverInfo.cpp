@@ -53,12 +53,47 @@ bool WriteInfoFile(platform::Directory* newIn, const CString& fileName,
 
 int DriverScan::WriteDriverInfo(const CString& fileName, const CDInfo& info,
                                 platform::Directory* newIn) {
-  if (console_.Verbose() >= 3) console_.Message("Creating driver information file " + fileName, 3);
+  if (console_.Verbose() >= 3)
+    console_.Message("Creating driver information file " + fileName, 3);
 
-  int mode = info.GetInstallMode();
+  const int mode = info.GetInstallMode();
   CString word = KeyWord(key_word::kManual);
   CString path;
   CString supported = KeyWord(key_word::kAll);
+  if (!InstallValues(info, mode, word, path, supported))
+    return exit_code::kUnreadableFile;
+  path.Trim("\\");
+  CString reboot =
+      mode == CDInfo::kExecutable ? KeyWord(key_word::kFalse) : CString();
+
+  const CString none;
+  const CString timeDelay = "Time Delay After";
+  const CString* const items[kInfoItems][2] = {
+      {&KeyWord(key_word::kInstallationMode), &word},
+      {&KeyWord(key_word::kPath), &path},
+      {&KeyWord(key_word::kParameters), &none},
+      {&KeyWord(key_word::kAutomaticallyReboots), &reboot},
+      {&KeyWord(key_word::kRebootRequired), &reboot},
+      {&timeDelay, &none},
+      {&KeyWord(key_word::kPciVenDevId), &none},
+      {&KeyWord(key_word::kOrderBefore), &none},
+      {&KeyWord(key_word::kSupportedSystems), &supported},
+      {&KeyWord(key_word::kUnsupportedSystems), &none},
+      {&KeyWord(key_word::kSupportedLocales), &KeyWord(key_word::kAll)},
+      {&KeyWord(key_word::kUnsupportedLocales), &none}};
+  LayOutInfoFile(items);
+  const bool failed = !WriteInfoFile(newIn, fileName, infoText_);
+  int result = 0;
+  if (failed) {
+    result = 3;
+    console_.Message("Unable to create the driver information file " + fileName,
+                     1);
+  }
+  return result;
+}
+
+bool DriverScan::InstallValues(const CDInfo& info, int mode, CString& word,
+                               CString& path, CString& supported) const {
   switch (mode) {
     case CDInfo::kTextmode: {
       word = KeyWord(key_word::kTextmode);
@@ -68,7 +103,7 @@ int DriverScan::WriteDriverInfo(const CString& fileName, const CDInfo& info,
       // What could not be read cannot be judged: no information file.
       if (model.ReadError) {
         console_.ReportUnreadable(info.TextmodeFile);
-        return exit_code::kUnreadableFile;
+        return false;
       }
       CString keys;
       model.GetComponentKeys(keys);
@@ -89,30 +124,14 @@ int DriverScan::WriteDriverInfo(const CString& fileName, const CDInfo& info,
     default:
       break;
   }
-  path.Trim("\\");
-  CString reboot = mode == CDInfo::kExecutable ? KeyWord(key_word::kFalse) : CString();
+  return true;
+}
 
-  const CString& section = KeyWord(key_word::kDriverInformation);
-  const CString none;
-  const CString timeDelay = "Time Delay After";
-  const CString* const items[12][2] = {
-      {&KeyWord(key_word::kInstallationMode), &word},
-      {&KeyWord(key_word::kPath), &path},
-      {&KeyWord(key_word::kParameters), &none},
-      {&KeyWord(key_word::kAutomaticallyReboots), &reboot},
-      {&KeyWord(key_word::kRebootRequired), &reboot},
-      {&timeDelay, &none},
-      {&KeyWord(key_word::kPciVenDevId), &none},
-      {&KeyWord(key_word::kOrderBefore), &none},
-      {&KeyWord(key_word::kSupportedSystems), &supported},
-      {&KeyWord(key_word::kUnsupportedSystems), &none},
-      {&KeyWord(key_word::kSupportedLocales), &KeyWord(key_word::kAll)},
-      {&KeyWord(key_word::kUnsupportedLocales), &none}};
-
-  // The file as the INI model writes a new one made of the header, the
-  // section and its twelve distinct items: the header lines, an empty line,
-  // the section's header and the items, each line trimmed and ended by
-  // CR LF. The header depends on the version alone: it is made once per run.
+// The file as the INI model writes a new one made of the header, the
+// section and its twelve distinct items: the header lines, an empty line,
+// the section's header and the items, each line trimmed and ended by
+// CR LF. The header depends on the version alone: it is made once per run.
+void DriverScan::LayOutInfoFile(const CString* const (&items)[kInfoItems][2]) {
   if (header_.empty() || headerVersion_ != ProgramVersion()) {
     header_.clear();
     CString lines[7];
@@ -124,18 +143,11 @@ int DriverScan::WriteDriverInfo(const CString& fileName, const CDInfo& info,
   bytes.assign(header_);
   AppendWrittenLine(bytes, "");
   std::string& line = infoLine_;
-  line.assign("[").append(section.View()) += ']';
+  line.assign("[").append(KeyWord(key_word::kDriverInformation).View()) += ']';
   AppendWrittenLine(bytes, line);
   const std::string_view assignment = KeyWord(key_word::kAssignment).View();
   for (const auto& item : items) {
     line.assign(item[0]->View()).append(assignment).append(item[1]->View());
     AppendWrittenLine(bytes, line);
   }
-  const bool failed = !WriteInfoFile(newIn, fileName, bytes);
-  int result = 0;
-  if (failed) {
-    result = 3;
-    console_.Message("Unable to create the driver information file " + fileName, 1);
-  }
-  return result;
 }

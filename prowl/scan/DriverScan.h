@@ -85,6 +85,21 @@ class DriverScan {
   const ProwlConsole& Console() const { return console_; }
 
  private:
+  // The items of a driver's information file.
+  static constexpr size_t kInfoItems = 12;
+  // The Installation Mode, Path and Supported Systems values of a scanned
+  // driver of install mode; false, with the report, when its txtsetup.oem
+  // cannot be read.
+  bool InstallValues(const CDInfo& info, int mode, CString& word, CString& path,
+                     CString& supported) const;
+  // The scores of the file at path, with name and extension upper-cased
+  // below the chain of subdirectories, kept in info where they improve it.
+  void ScoreFile(const CString& path, std::string_view name,
+                 std::string_view extension, std::string_view subdirectories,
+                 CDInfo& info);
+  // Lays out infoText_, the bytes of an information file with items.
+  void LayOutInfoFile(const CString* const (&items)[kInfoItems][2]);
+
   const ProwlOptions& options_;
   const ProwlConsole& console_;
   // What the walk keeps of one level of directories, reused from

@@ -139,42 +139,48 @@ void DriverScan::ExamineFile(const CString& path, CDInfo& info) {
     RemoveFirst(chain, rest);
     const std::string_view subdirectories = ascii::TrimView(chain, "\\");
 
-    bool exe = extension == ".EXE";
-    bool inf = extension == ".INF";
-    bool oem = extension == ".OEM";
-    if (exe || inf || oem) {
-      int os = subdirectories.empty()
-                   ? 0
-                   : OsScore(subdirectories, options_.windowsVersion);
-      int textmodeScore = 0, executableScore = 0, pnpScore = 0;
-      if (exe) {
-        int s = 1;
-        if (name == "SETUP")
-          s = 5;
-        else if (name == "INSTALL")
-          s = 4;
-        else if (name.find("SETUP") != std::string_view::npos)
-          s = 3;
-        else if (name.find("INSTALL") != std::string_view::npos)
-          s = 2;
-        if (s > 1 && subdirectories.empty()) s += 5;
-        executableScore = s + os;
-      } else if (inf) {
-        pnpScore = os + (name == "OEMSETUP" ? 5 : 4);
-      } else if (name == "TXTSETUP") {
-        textmodeScore = os + 5;
-      }
-      Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
-              "  Textmode Score = ", console_.Verbose());
-      Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
-              "  Executable Score = ", console_.Verbose());
-      Improve(pnpScore, info.PnPScore, info.PnPFile, path,
-              "  PnP Score = ", console_.Verbose());
-    }
+    ScoreFile(path, name, extension, subdirectories, info);
   }
 
   if (console_.Verbose() >= 4) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
+  }
+}
+
+void DriverScan::ScoreFile(const CString& path, std::string_view name,
+                           std::string_view extension,
+                           std::string_view subdirectories, CDInfo& info) {
+  bool exe = extension == ".EXE";
+  bool inf = extension == ".INF";
+  bool oem = extension == ".OEM";
+  if (exe || inf || oem) {
+    int os = subdirectories.empty()
+                 ? 0
+                 : OsScore(subdirectories, options_.windowsVersion);
+    int textmodeScore = 0, executableScore = 0, pnpScore = 0;
+    if (exe) {
+      int s = 1;
+      if (name == "SETUP")
+        s = 5;
+      else if (name == "INSTALL")
+        s = 4;
+      else if (name.find("SETUP") != std::string_view::npos)
+        s = 3;
+      else if (name.find("INSTALL") != std::string_view::npos)
+        s = 2;
+      if (s > 1 && subdirectories.empty()) s += 5;
+      executableScore = s + os;
+    } else if (inf) {
+      pnpScore = os + (name == "OEMSETUP" ? 5 : 4);
+    } else if (name == "TXTSETUP") {
+      textmodeScore = os + 5;
+    }
+    Improve(textmodeScore, info.TextmodeScore, info.TextmodeFile, path,
+            "  Textmode Score = ", console_.Verbose());
+    Improve(executableScore, info.ExecutableScore, info.ExecutableFile, path,
+            "  Executable Score = ", console_.Verbose());
+    Improve(pnpScore, info.PnPScore, info.PnPFile, path,
+            "  PnP Score = ", console_.Verbose());
   }
 }
