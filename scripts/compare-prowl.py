@@ -3,6 +3,11 @@
 them: stdout, stderr, exit code and every byte of every file of the tree.
 
   scripts/compare-prowl.py OLD_PROWL32 NEW_PROWL32
+  scripts/compare-prowl.py --quillet OLD_QUILLET32 NEW_QUILLET32
+
+With --quillet the two builds of Quillet32 run on a generated INI file: each
+item set, added, read into a batch file, a new file made, and the command
+lines that are refused.
 
 Both programs run in the same directory, on a tree laid anew before each
 run, so that the paths they print are the same. Every run mode is run at
@@ -165,11 +170,24 @@ def snapshot(root):
     return files
 
 
-def run(exe, args, root):
+INI = ("; settings\n[Main]\nPath = C:\\Drivers\nDrivers = A,B\n\n"
+       "[A]\nInstallation Mode = Textmode\nParameters =\n[b]\nx=1\n"
+       "[Main]\nlate = 2\n")
+
+
+def lay_ini(root):
+    """The generated INI files: one with LF, one with CR LF line ends."""
+    with open(os.path.join(root, "set.ini"), "wb") as f:
+        f.write(INI.encode())
+    with open(os.path.join(root, "crlf.ini"), "wb") as f:
+        f.write(CRLF(INI))
+
+
+def run(exe, args, root, lay=None):
     if os.path.exists(root):
         shutil.rmtree(root)
     os.makedirs(root)
-    lay_tree(root)
+    (lay or lay_tree)(root)
     p = subprocess.run([exe] + args, cwd=root, capture_output=True,
                        stdin=subprocess.DEVNULL, timeout=60)
     return p.stdout, p.stderr, p.returncode, snapshot(root)
@@ -212,23 +230,45 @@ def command_lines(root):
     return lines
 
 
+def quillet_lines(root):
+    lines = []
+    for name in ("set.ini", "crlf.ini", "missing.ini"):
+        f = os.path.join(root, name)
+        lines += [
+            [f, "/S:Main", "/I:Path", "/V:D:\\New"],
+            [f, "/S:Main", "/I:path", "/V:"],
+            [f, "/S:Main", "/I:New Item", "/V:a value with words"],
+            [f, "/S:New", "/I:k", "/V:v"],
+            [f, "/S:A", "/I:Installation Mode", "/V:PnP", "/N"],
+            [f, "/S:b"],
+            [f, "/S:Main", "/I:Drivers", "/E:LIST"],
+            [f, "/S:Main", "/I:Path", "/E:P", "/B:" + os.path.join(root, "p.bat")],
+            [f, "/S:Main", "/I:none", "/E:P", "/B:p2.bat"],
+            [f, "/S:main", "/I:LATE", "/E:L"],
+            [f, "/I:x", "/V:y"], [f, "/S:Main", "/V:y", "/E:z"], [f, "/?"],
+        ]
+    return lines + [[]]
+
+
 def main():
-    if len(sys.argv) != 3:
+    quillet = len(sys.argv) == 4 and sys.argv[1] == "--quillet"
+    if len(sys.argv) != 3 and not quillet:
         sys.exit(__doc__)
-    old, new = (os.path.abspath(p) for p in sys.argv[1:])
+    old, new = (os.path.abspath(p) for p in sys.argv[-2:])
     work = tempfile.mkdtemp(prefix="prowl-compare-")
     root = os.path.join(work, "tree")
     os.makedirs(os.path.join(work, "plain"), exist_ok=True)
     failures = 0
-    lines = command_lines(root)
+    lines = quillet_lines(root) if quillet else command_lines(root)
+    lay = lay_ini if quillet else None
     for args in lines:
         # A copy over a file that an earlier copy of the same run wrote shows
         # that file's time, which is the clock's: a run pair that straddles a
         # second differs there, so a differing pair is run again, and only a
         # difference that stays counts.
         for attempt in range(3):
-            a = run(old, args, root)
-            b = run(new, args, root)
+            a = run(old, args, root, lay)
+            b = run(new, args, root, lay)
             if a == b:
                 break
         for what, x, y in zip(("stdout", "stderr", "exit code", "files"), a, b):
