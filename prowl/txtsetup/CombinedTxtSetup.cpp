@@ -198,7 +198,27 @@ bool CombinedTxtSetup::Append() {
       groups.find('\x1A') != std::string::npos)
     return false;
 
-  // The records the added lines read back as.
+  if (!ReadBack(disks, scsi, groups)) return false;
+  if (!WritesAgain(disks, scsi, groups, haveConfig)) return false;
+
+  const std::string diskBytes = CTxtSetup::FileBytes(disks);
+  const std::string scsiBytes = CTxtSetup::FileBytes(scsi);
+  InsertTwo(bytes_, bytesDisksEnd_, diskBytes, bytesScsiEnd_, scsiBytes);
+  bytes_ += CTxtSetup::FileBytes(groups);
+  bytesDisksEnd_ += diskBytes.size();
+  bytesScsiEnd_ += diskBytes.size() + scsiBytes.size();
+  return true;
+}
+
+// The records the added lines read back as, into the new_ lists, and the
+// added disks numbered on from the old ones; false where that reading would
+// renumber the old disks or their files.
+bool CombinedTxtSetup::ReadBack(const std::string& disks,
+                                const std::string& scsi,
+                                const std::string& groups) {
+  CTxtSetup& m = *model_;
+  const auto& diskRecords = m.Disks.Records();
+  const auto& scsiRecords = m.Scsi.Records();
   std::vector<CString> lines;
   if (!SectionLines(disks, diskRecords.size() - base_.disks, lines))
     return false;
@@ -226,9 +246,14 @@ bool CombinedTxtSetup::Append() {
   for (const auto& r : newDisks_.Records())
     if (fileTags_.count(r.Tag.Str()) != 0) return false;
   m.RenumberDisks(newDisks_, newFiles_, int(base_.disks) + 1);
+  return true;
+}
 
-  // The read-back records must write the added text again, so that the
-  // whole text stays what writing the read-back model gives.
+// The read-back records must write the added text again, so that the
+// whole text stays what writing the read-back model gives.
+bool CombinedTxtSetup::WritesAgain(const std::string& disks,
+                                   const std::string& scsi,
+                                   const std::string& groups, bool haveConfig) {
   CTxtSetup check{CString(), CString(), 0};
   check.Disks.Records() = newDisks_.Records();
   check.Scsi.Records() = newScsi_.Records();
@@ -254,13 +279,6 @@ bool CombinedTxtSetup::Append() {
       format_.addedServices != services ||
       format_.addedConfigWritten != config || format_.addedGroups != parts)
     return false;
-
-  const std::string diskBytes = CTxtSetup::FileBytes(disks);
-  const std::string scsiBytes = CTxtSetup::FileBytes(scsi);
-  InsertTwo(bytes_, bytesDisksEnd_, diskBytes, bytesScsiEnd_, scsiBytes);
-  bytes_ += CTxtSetup::FileBytes(groups);
-  bytesDisksEnd_ += diskBytes.size();
-  bytesScsiEnd_ += diskBytes.size() + scsiBytes.size();
   return true;
 }
 

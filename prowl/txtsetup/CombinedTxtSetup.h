@@ -79,6 +79,11 @@ class CombinedTxtSetup {
   // The added text and its records; false if they do not read back alone
   // exactly as they would inside the whole text.
   bool Append();
+  // The two checks of Append on the added texts of the sections.
+  bool ReadBack(const std::string& disks, const std::string& scsi,
+                const std::string& groups);
+  bool WritesAgain(const std::string& disks, const std::string& scsi,
+                   const std::string& groups, bool haveConfig);
   // After a full read-back: what the checks of the next merge need.
   void Learn();
   // The model a read of the file gives now, through the directory; exists
