@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "AsciiText.h"
 #include "Platform.h"
@@ -329,26 +330,15 @@ bool CString::SplitPath(CString& drive, CString& dir, CString& name,
   }
   return true;
 }
-CString CString::GetDrive() const {
-  CString d, dir, n, e;
-  SplitPath(d, dir, n, e);
-  return d;
+CString CString::PathPart(int index) const {
+  CString parts[4];
+  SplitPath(parts[0], parts[1], parts[2], parts[3]);
+  return std::move(parts[index]);
 }
-CString CString::GetDirectory() const {
-  CString d, dir, n, e;
-  SplitPath(d, dir, n, e);
-  return dir;
-}
-CString CString::GetBaseName() const {
-  CString d, dir, n, e;
-  SplitPath(d, dir, n, e);
-  return n;
-}
-CString CString::GetExtension() const {
-  CString d, dir, n, e;
-  SplitPath(d, dir, n, e);
-  return e;
-}
+CString CString::GetDrive() const { return PathPart(0); }
+CString CString::GetDirectory() const { return PathPart(1); }
+CString CString::GetBaseName() const { return PathPart(2); }
+CString CString::GetExtension() const { return PathPart(3); }
 void CString::AppendPath(const CString& part) {
   if (locked_ != 0) return;
   if (IsEmpty()) {

@@ -141,6 +141,8 @@ class CString {
   std::string Str() const { return std::string(View()); }
 
  private:
+  // Part index of SplitPath: 0 drive, 1 directory, 2 name, 3 extension.
+  CString PathPart(int index) const;
   struct Tokenizer;
   void Split();
   bool Assign(std::string_view s);
