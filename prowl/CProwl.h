@@ -4,19 +4,12 @@
 // build (TextmodeBuild) and the answer-file update (AnswerFileUpdate).
 #pragma once
 
-#include <utility>
-
 #include "Platform.h"
 #include "ProwlConsole.h"
 #include "ProwlOptions.h"
 
 class CProwl {
  public:
-  // A run with the given options (those of a command line, once it is
-  // parsed), printing at their verbose level.
-  explicit CProwl(ProwlOptions options = {})
-      : options_(std::move(options)), console_(options_.verbose) {}
-
   // The whole run; the result is the process exit code.
   int Run(int argc, const char* const* argv);
   // Makes the options of the command line; 0 ready, 1 usage error, 4 the
@@ -36,6 +29,7 @@ class CProwl {
   // the exit code.
   int RunJobs();
 
+  // Made by ParseParameters; until then the defaults.
   ProwlOptions options_;
   ProwlConsole console_;
 };
