@@ -349,7 +349,7 @@ std::string WithoutTrailingSlash(std::string native) {
   return native;
 }
 
-class PosixBackend final : public Backend, posix::Replacement {
+class PosixBackend final : public posix::ReplacingPlace<Backend> {
  public:
   bool ResolvesNames() const override { return false; }
 
@@ -541,16 +541,6 @@ class PosixBackend final : public Backend, posix::Replacement {
       return file;
     return CreateTemp(target, false, 0666, temp);
   }
-
-  bool Replace(const std::string& temp, const std::string& target) override {
-    return Commit(temp, target);
-  }
-
-  bool Swap(const std::string& temp, const std::string& target) override {
-    return CommitBySwap(temp, target);
-  }
-
-  void RemoveTemp(const std::string& temp) override { Discard(temp); }
 
   void SetAnchor(const std::string& directory) override {
     posix::SetAnchor(directory);

@@ -240,6 +240,48 @@ class Win32File final : public BackendFile {
 
 bool ListAt(const std::string& path, std::vector<Entry>& entries);
 bool IsEnumerableDirectory(const std::string& path);
+// The file at path opened for reading (flags as CreateFileA takes them);
+// null unless it is a file on a disk (a device, pipe or console could block
+// or never end) and, with plainOnly, neither a directory nor a reparse
+// point.
+std::unique_ptr<BackendFile> OpenDiskFile(const std::string& path, DWORD flags,
+                                          bool plainOnly) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      (plainOnly && (GetFileInformationByHandle(h, &info) == 0 ||
+                     (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT |
+                                               FILE_ATTRIBUTE_DIRECTORY)) != 0))) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return std::make_unique<Win32File>(h);
+}
+
+// A new temporary file beside target, open for writing, its name in temp;
+// null if none could be made. The object comes first: once the file exists
+// nothing may allocate before its name is known to the caller, since a
+// failed allocation ends the run on the spot and the file would stay
+// behind.
+std::unique_ptr<BackendFile> OpenTempBeside(const std::string& target,
+                                            std::string& temp) {
+  auto file = std::make_unique<Win32File>(INVALID_HANDLE_VALUE);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  temp = CreateTempBeside(target, h);
+  if (temp.empty()) return nullptr;
+  file->Adopt(h);
+  return file;
+}
+
+// Renames temp over target.
+bool MoveOver(const std::string& temp, const std::string& target) {
+  return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) !=
+         0;
+}
+
 bool DeleteEntry(const char* path);
 bool Unreplaceable(const std::string& path);
 bool CreationTimeOf(HANDLE h, int64_t& seconds);
@@ -361,21 +403,9 @@ class Win32Directory final : public BackendDirectory {
 
   std::unique_ptr<BackendFile> OpenRead(const std::string& name) override {
     if (!IsChildName(name)) return nullptr;
-    // The reparse point itself, if the child is one: it is refused below.
-    HANDLE h =
-        CreateFileA(ChildPath(path_, name).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK ||
-        GetFileInformationByHandle(h, &info) == 0 ||
-        (info.dwFileAttributes &
-         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-      CloseHandle(h);
-      return nullptr;
-    }
-    return std::make_unique<Win32File>(h);
+    // The reparse point itself, if the child is one: it is refused.
+    return OpenDiskFile(ChildPath(path_, name), FILE_FLAG_OPEN_REPARSE_POINT,
+                        true);
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& name,
@@ -385,18 +415,11 @@ class Win32Directory final : public BackendDirectory {
     const std::string child = ChildPath(path_, name);
     if (UnreplaceableChild(Attributes(child))) return nullptr;
     target = ExistingSpelling(child);
-    auto file = std::make_unique<Win32File>(INVALID_HANDLE_VALUE);
-    HANDLE h = INVALID_HANDLE_VALUE;
-    temp = CreateTempBeside(target, h);
-    if (temp.empty()) return nullptr;
-    file->Adopt(h);
-    return file;
+    return OpenTempBeside(target, temp);
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {
-    if (UnreplaceableChild(Attributes(target))) return false;
-    return MoveFileExA(temp.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+    return !UnreplaceableChild(Attributes(target)) && MoveOver(temp, target);
   }
 
   void RemoveTemp(const std::string& temp) override {
@@ -636,17 +659,7 @@ class Win32Backend final : public Backend {
     }
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY))
       return nullptr;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    // A device, pipe or console could block or never end: only files on a
-    // disk are read.
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-      CloseHandle(h);
-      return nullptr;
-    }
-    return std::make_unique<Win32File>(h);
+    return OpenDiskFile(path, FILE_ATTRIBUTE_NORMAL, false);
   }
 
   std::unique_ptr<BackendFile> CreateReplacement(const std::string& path,
@@ -658,21 +671,11 @@ class Win32Backend final : public Backend {
       return nullptr;
     target = ReplacedFile(path);
     if (target != path && Unreplaceable(target)) return nullptr;
-    // The object comes first: once the file exists nothing may allocate
-    // before its name is known to the caller, since a failed allocation
-    // ends the run on the spot and the file would stay behind.
-    auto file = std::make_unique<Win32File>(INVALID_HANDLE_VALUE);
-    HANDLE h = INVALID_HANDLE_VALUE;
-    temp = CreateTempBeside(target, h);
-    if (temp.empty()) return nullptr;
-    file->Adopt(h);
-    return file;
+    return OpenTempBeside(target, temp);
   }
 
   bool Replace(const std::string& temp, const std::string& target) override {
-    if (Unreplaceable(target)) return false;
-    return MoveFileExA(temp.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+    return !Unreplaceable(target) && MoveOver(temp, target);
   }
 
   void RemoveTemp(const std::string& temp) override {

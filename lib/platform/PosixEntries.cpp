@@ -25,7 +25,7 @@ constexpr int kDirectoryFlags =
 // Everything by name from the directory's own descriptor, never through a
 // path: the directory may be renamed or its path taken by a link meanwhile,
 // and the work still happens in it. No call follows a child that is a link.
-class PosixDirectory final : public BackendDirectory, Replacement {
+class PosixDirectory final : public ReplacingPlace<BackendDirectory> {
  public:
   explicit PosixDirectory(int fd) : fd_(fd) {}
   ~PosixDirectory() override { ::close(fd_); }
@@ -131,16 +131,6 @@ class PosixDirectory final : public BackendDirectory, Replacement {
     if (auto file = CreateUnnamed(At{fd_, "."}, target, temp)) return file;
     return CreateTemp(target, false, 0666, temp);
   }
-
-  bool Replace(const std::string& temp, const std::string& target) override {
-    return Commit(temp, target);
-  }
-
-  bool Swap(const std::string& temp, const std::string& target) override {
-    return CommitBySwap(temp, target);
-  }
-
-  void RemoveTemp(const std::string& temp) override { Discard(temp); }
 
  private:
   At Reach(const std::string& name) const override {

@@ -187,4 +187,18 @@ class Replacement {
   int unnamed_ = -1;
 };
 
+// A place of files (Base: Backend or BackendDirectory) whose commits are
+// those of Replacement.
+template <typename Base>
+class ReplacingPlace : public Base, protected Replacement {
+ public:
+  bool Replace(const std::string& temp, const std::string& target) override {
+    return Commit(temp, target);
+  }
+  bool Swap(const std::string& temp, const std::string& target) override {
+    return CommitBySwap(temp, target);
+  }
+  void RemoveTemp(const std::string& temp) override { Discard(temp); }
+};
+
 }  // namespace platform::posix
