@@ -73,6 +73,12 @@ bool IsWrittenForm(std::string_view text, size_t& lineFeeds) {
   // Sixteen bytes at a time, each compared with the bytes one and two
   // before it and one after it; the compiler turns the vectors into the
   // machine's vector instructions, or into plain ones where there are none.
+  // (Where the target has no vector registers, GCC warns that such a value
+  // is passed differently; the lambda below never leaves this function.)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
   typedef signed char Bytes __attribute__((vector_size(16)));
   auto load = [](const unsigned char* at) {
     Bytes v;
@@ -99,6 +105,9 @@ bool IsWrittenForm(std::string_view text, size_t& lineFeeds) {
   }
   for (int k = 0; k < 16; ++k)
     if (bad[k] != 0) return false;
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
   for (; j < size; ++j) {
     if (!Fits(t, size, j)) return false;

@@ -25,6 +25,8 @@ using testing_support::TempDir;
 using testing_support::WinPath;
 using testing_support::WriteFile;
 
+#ifndef _WIN32
+// For the POSIX cases below.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   EXPECT_TRUE(platform::ListDirectory(WinPath(dir), names));
@@ -35,6 +37,7 @@ bool Write(const std::string& path, const std::string& text) {
   auto f = platform::File::Open(path, "wb+");
   return f && f->Write(text) && f->Close();
 }
+#endif  // _WIN32
 
 TEST(PlatformWalkQueries, ReadableFileUnderItsExactName) {
   TempDir dir;
