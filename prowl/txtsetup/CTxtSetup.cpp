@@ -51,34 +51,41 @@ void CTxtSetup::ReportRead() const {
   Dump();
 }
 
+namespace {
+
+// The data lines of fileName passed to pass for list; the records list holds
+// then.
+template <typename List>
+int ReadSection(const CString& fileName, List& list,
+                void (*pass)(const std::vector<CString>&, List&)) {
+  pass(oem_reader::ReadDataLines(fileName), list);
+  return static_cast<int>(list.GetCount());
+}
+
+}  // namespace
+
 int CTxtSetup::ReadDisks(const CString& fileName, COemDisks& disks) {
-  oem_reader::PassDisks(oem_reader::ReadDataLines(fileName), disks);
-  return static_cast<int>(disks.GetCount());
+  return ReadSection(fileName, disks, oem_reader::PassDisks);
 }
 
 int CTxtSetup::ReadScsi(const CString& fileName, COemScsi& scsi) {
-  oem_reader::PassScsi(oem_reader::ReadDataLines(fileName), scsi);
-  return static_cast<int>(scsi.GetCount());
+  return ReadSection(fileName, scsi, oem_reader::PassScsi);
 }
 
 int CTxtSetup::ReadComputer(const CString& fileName, COemComputer& computer) {
-  oem_reader::PassComputer(oem_reader::ReadDataLines(fileName), computer);
-  return static_cast<int>(computer.GetCount());
+  return ReadSection(fileName, computer, oem_reader::PassComputer);
 }
 
 int CTxtSetup::ReadFiles(const CString& fileName, COemFiles& files) {
-  oem_reader::PassFiles(oem_reader::ReadDataLines(fileName), files);
-  return static_cast<int>(files.GetCount());
+  return ReadSection(fileName, files, oem_reader::PassFiles);
 }
 
 int CTxtSetup::ReadHardwareIds(const CString& fileName, COemHardwareIds& ids) {
-  oem_reader::PassHardwareIds(oem_reader::ReadDataLines(fileName), ids);
-  return static_cast<int>(ids.GetCount());
+  return ReadSection(fileName, ids, oem_reader::PassHardwareIds);
 }
 
 int CTxtSetup::ReadConfig(const CString& fileName, COemConfig& config) {
-  oem_reader::PassConfig(oem_reader::ReadDataLines(fileName), config);
-  return static_cast<int>(config.GetCount());
+  return ReadSection(fileName, config, oem_reader::PassConfig);
 }
 
 void CTxtSetup::RenumberDisks(COemDisks& disks, COemFiles& files, int first) {

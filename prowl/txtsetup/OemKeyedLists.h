@@ -13,42 +13,6 @@ struct OemComponentRecord {
   CString Description;
 };
 
-template <typename Names>
-class OemComponentList : public OemList<OemComponentRecord>, public Names {
- public:
-  using Def = OemComponentRecord;
-
-  // Appends a record; the new count.
-  int Add(const CString& key, const CString& description) {
-    return Append(Def{key, description});
-  }
-  // Parses "Key = Description" and appends it.
-  int AddLine(const CString& line) {
-    oem_line::Parts p = oem_line::Split(line);
-    return Add(p.key, p.value);
-  }
-  // Text form: Key = Description.
-  bool GetLine(int index, CString& line) const {
-    line.Empty();
-    const Def* r = GetRecord(index);
-    if (r == nullptr) return false;
-    line = r->Key + " = " + r->Description;
-    return true;
-  }
-
-  bool GetKey(int i, CString& out) const { return GetField(i, &Def::Key, out); }
-  bool GetDescription(int i, CString& out) const { return GetField(i, &Def::Description, out); }
-  int SetKey(int i, const CString& v) { return SetField(i, &Def::Key, v); }
-
-  // Removes the first record with this key; always true.
-  bool Remove(const CString& key) {
-    RemoveFirst(&Def::Key, key);
-    return true;
-  }
-  // True if some record has this key (case-sensitive).
-  bool Exists(const CString& key) const { return AnyEquals(&Def::Key, key); }
-};
-
 // A line of a [Config.*] or [HardwareIds.*] section, stored whole with the
 // key of the component its section names.
 struct OemKeyedLineRecord {
@@ -56,32 +20,75 @@ struct OemKeyedLineRecord {
   CString Line;
 };
 
+// What both kinds of list do: records of a key and one text (Record's
+// second field).
+template <typename Record, typename Names>
+class OemKeyedList : public OemList<Record>, public Names {
+ public:
+  using Def = Record;
+
+  // Appends a record; the new count.
+  int Add(const CString& key, const CString& text) {
+    return this->Append(Def{key, text});
+  }
+  bool GetKey(int i, CString& out) const {
+    return this->GetField(i, &Def::Key, out);
+  }
+  int SetKey(int i, const CString& v) { return this->SetField(i, &Def::Key, v); }
+};
+
 template <typename Names>
-class OemKeyedLineList : public OemList<OemKeyedLineRecord>, public Names {
+class OemComponentList : public OemKeyedList<OemComponentRecord, Names> {
+ public:
+  using Def = OemComponentRecord;
+
+  // Parses "Key = Description" and appends it.
+  int AddLine(const CString& line) {
+    oem_line::Parts p = oem_line::Split(line);
+    return this->Add(p.key, p.value);
+  }
+  // Text form: Key = Description.
+  bool GetLine(int index, CString& line) const {
+    line.Empty();
+    const Def* r = this->GetRecord(index);
+    if (r == nullptr) return false;
+    line = r->Key + " = " + r->Description;
+    return true;
+  }
+  bool GetDescription(int i, CString& out) const {
+    return this->GetField(i, &Def::Description, out);
+  }
+
+  // Removes the first record with this key; always true.
+  bool Remove(const CString& key) {
+    this->RemoveFirst(&Def::Key, key);
+    return true;
+  }
+  // True if some record has this key (case-sensitive).
+  bool Exists(const CString& key) const {
+    return this->AnyEquals(&Def::Key, key);
+  }
+};
+
+template <typename Names>
+class OemKeyedLineList : public OemKeyedList<OemKeyedLineRecord, Names> {
  public:
   using Def = OemKeyedLineRecord;
 
-  // Appends a record; the new count.
-  int Add(const CString& key, const CString& line) {
-    return Append(Def{key, line});
-  }
   // key and line of the record at index; false (both empty) if none.
   bool Get(int index, CString& key, CString& line) const {
     key.Empty();
     line.Empty();
-    const Def* r = GetRecord(index);
+    const Def* r = this->GetRecord(index);
     if (r == nullptr) return false;
     key = r->Key;
     line = r->Line;
     return true;
   }
 
-  bool GetKey(int i, CString& out) const { return GetField(i, &Def::Key, out); }
-  int SetKey(int i, const CString& v) { return SetField(i, &Def::Key, v); }
-
   // Removes every record with this key; always true.
   bool RemoveAll(const CString& key) {
-    RemoveEvery(&Def::Key, key);
+    this->RemoveEvery(&Def::Key, key);
     return true;
   }
 };
