@@ -15,14 +15,15 @@
 #include "AnswerFile.h"
 #include "TextmodeBuild.h"
 
+#include "BenchSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using bench::Write;
+using bench::WinPath;
+using bench::Seconds;
 
 // The driver Big: components C0 .. C(n-1), each with its own driver file
 // and a description in the "description", service form; a PnP driver Net
@@ -48,18 +49,6 @@ void MakeTree(const fs::path& drivers, int n) {
   Write(drivers / "Net" / "DrvInfo.ini",
         "[Driver Information]\r\nInstallation Mode = PnP\r\nPath =\r\n"
         "Supported Systems = All\r\nUnsupported Systems =\r\n");
-}
-
-std::string WinPath(const fs::path& p) {
-  std::string s = p.string();
-  for (char& ch : s)
-    if (ch == '/') ch = '\\';
-  return s;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 }  // namespace

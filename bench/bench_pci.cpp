@@ -11,7 +11,11 @@
 #include "CTxtSetup.h"
 #include "PciIdIndex.h"
 
+#include "BenchSupport.h"
+
 namespace {
+
+using bench::Seconds;
 
 CTxtSetup DriverWithIds(int vendor, int count) {
   CTxtSetup model{CString(), "1.07", 0};
@@ -23,11 +27,6 @@ CTxtSetup DriverWithIds(int vendor, int count) {
     model.AddHardwareId("drv", line);
   }
   return model;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 }  // namespace

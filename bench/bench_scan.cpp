@@ -14,9 +14,13 @@
 
 #include "CProwl.h"
 
+#include "BenchSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::Seconds;
 
 void Touch(const fs::path& p, const std::string& bytes = "") {
   std::ofstream f(p, std::ios::binary);
@@ -48,11 +52,6 @@ void MakeDriver(const fs::path& dir, int index, int filesPerDriver) {
     const fs::path& where = i % 3 == 0 ? dir : i % 3 == 1 ? sub : deep;
     add(where, "file" + std::to_string(i) + ".sys");
   }
-}
-
-double Seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 double RunProwl(const std::vector<std::string>& args) {

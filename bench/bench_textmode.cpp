@@ -13,14 +13,15 @@
 
 #include "TextmodeBuild.h"
 
+#include "BenchSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using bench::Write;
+using bench::WinPath;
+using bench::Seconds;
 
 // Driver i: disks \W2K and \W2K3, one component each, five files in all
 // (driver, inf and catalog of the 2000 variant; driver and inf of 2003).
@@ -50,18 +51,6 @@ void MakeDriver(const fs::path& drivers, int i) {
     rel.replace(rel.find('%'), 1, n);
     Write(dir / rel, payload);
   }
-}
-
-std::string WinPath(const fs::path& p) {
-  std::string s = p.string();
-  for (char& ch : s)
-    if (ch == '/') ch = '\\';
-  return s;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 }  // namespace
