@@ -235,6 +235,54 @@ std::unique_ptr<BackendFile> Replacement::CreateUnnamed(
   return nullptr;
 }
 
+namespace {
+
+// The termination signals a user or a system sends a run; they wait while
+// a file made in place is unfinished.
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+  return set;
+}
+
+// The mask before the first file made in place, and how many are open.
+sigset_t savedMask;
+int inPlaceOpen = 0;
+
+}  // namespace
+
+std::unique_ptr<BackendFile> Replacement::CreateInPlace(
+    At at, const std::string& target, std::string& temp) {
+  // The object and the name first: once the file exists nothing may
+  // allocate before the way out can find it.
+  auto file = std::make_unique<PosixFile>(-1);
+  std::string name = target;
+  if (inPlaceOpen++ == 0) {
+    const sigset_t set = TerminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, &savedMask);
+  }
+  const int fd = ::openat(at.fd, at.path,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (--inPlaceOpen == 0) ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+    errno = error;
+    return nullptr;
+  }
+  file->Adopt(fd);
+  temp = std::move(name);
+  inPlace_ = temp;
+  return file;
+}
+
+void Replacement::EndInPlace() {
+  inPlace_.clear();
+  if (inPlaceOpen > 0 && --inPlaceOpen == 0)
+    ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+}
+
 // The commit of a file without a name (see CreateUnnamed): a link under
 // target if that is still free, else under a temporary name that then
 // replaces target as always.
@@ -270,6 +318,11 @@ bool Replacement::LinkUnnamed(const std::string& target) {
 
 bool Replacement::Commit(const std::string& temp, const std::string& target) {
   if (temp.empty() && unnamed_ >= 0) return LinkUnnamed(target);
+  // A file made in place is where it belongs once it is closed.
+  if (!inPlace_.empty() && temp == inPlace_ && temp == target) {
+    EndInPlace();
+    return true;
+  }
   const At from = Reach(temp);
   const At to = Reach(target);
   // A directory, FIFO, device or socket that took the target's place is
@@ -294,6 +347,7 @@ bool Replacement::Commit(const std::string& temp, const std::string& target) {
 
 bool Replacement::CommitBySwap(const std::string& temp,
                                const std::string& target) {
+  if (!inPlace_.empty() && temp == inPlace_) return Commit(temp, target);
 #ifdef RENAME_EXCHANGE
   // The old file takes temp's name and is deleted. A rename over a file
   // makes ext4 give the new content its blocks first (and the old file's
@@ -330,6 +384,7 @@ void Replacement::Discard(const std::string& temp) {
   }
   const At at = Reach(temp);
   ::unlinkat(at.fd, at.path, 0);
+  if (!inPlace_.empty() && temp == inPlace_) EndInPlace();
 }
 
 }  // namespace posix

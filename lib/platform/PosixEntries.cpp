@@ -127,8 +127,12 @@ class PosixDirectory final : public ReplacingPlace<BackendDirectory> {
                                          std::string& temp) override {
     IgnoreFileSizeSignal();
     target = name;
+    // Made under its own name: one create, no link or rename. When the
+    // name is taken after all, the file is made beside it and replaces it
+    // as always.
+    if (auto file = CreateInPlace(At{fd_, name.c_str()}, target, temp))
+      return file;
     freshTarget_ = target;
-    if (auto file = CreateUnnamed(At{fd_, "."}, target, temp)) return file;
     return CreateTemp(target, false, 0666, temp);
   }
 

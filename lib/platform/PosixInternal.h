@@ -170,6 +170,15 @@ class Replacement {
   // create and a rename. Null where the system cannot (then CreateTemp).
   std::unique_ptr<BackendFile> CreateUnnamed(At dir, const std::string& target,
                                              std::string& temp);
+  // A new file made under target itself, which must be free (O_EXCL): no
+  // temporary name and nothing to do at the commit. temp becomes target, so
+  // that a failed write, a discard or the way out deletes the unfinished
+  // file as it would a temporary one; the termination signals wait until
+  // the file is committed or discarded, so that an interrupted run leaves
+  // no unfinished file under the target's name. Null, with errno, when the
+  // name is taken or the create fails.
+  std::unique_ptr<BackendFile> CreateInPlace(At at, const std::string& target,
+                                             std::string& temp);
   // The commits of BackendFiles (Replace, Swap, RemoveTemp).
   bool Commit(const std::string& temp, const std::string& target);
   bool CommitBySwap(const std::string& temp, const std::string& target);
@@ -181,10 +190,15 @@ class Replacement {
 
  private:
   bool LinkUnnamed(const std::string& target);
+  // Ends the wait of the termination signals begun by CreateInPlace.
+  void EndInPlace();
 
   // The descriptor of a file without a name whose commit is next; -1 when
   // none.
   int unnamed_ = -1;
+  // The target of the file CreateInPlace made that is neither committed
+  // nor discarded; "" when none.
+  std::string inPlace_;
 };
 
 // A place of files (Base: Backend or BackendDirectory) whose commits are

@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#endif
 #include <vector>
 
 #include "Platform.h"
@@ -181,6 +185,53 @@ TEST_F(PlatformWalkDirectoryTest, ALinkToADirectoryIsFollowedAndTheOpenOneKept) 
   ASSERT_TRUE(f->Write("x") && f->Close());
   EXPECT_EQ(ts::ReadFile(dir / "real/DrvInfo.ini"), "x");
   EXPECT_FALSE(fs::exists(dir / "other/DrvInfo.ini"));
+}
+
+// An interrupt while the file is being written waits until it is complete
+// (or gone): a run stopped by the user never leaves an unfinished file
+// under the name, which a later run would take for a finished one.
+volatile sig_atomic_t interruptSeen = 0;
+volatile long sizeSeen = -1;
+const char* watchedPath = nullptr;
+
+void NoteInterrupt(int) {
+  struct stat st;
+  interruptSeen = 1;
+  sizeSeen = ::stat(watchedPath, &st) == 0 ? long(st.st_size) : -2;
+}
+
+TEST_F(PlatformWalkDirectoryTest, AnInterruptWaitsUntilTheFileIsDoneOrGone) {
+  struct sigaction noted {}, old {};
+  noted.sa_handler = NoteInterrupt;
+  sigemptyset(&noted.sa_mask);
+  ASSERT_EQ(::sigaction(SIGINT, &noted, &old), 0);
+  for (const bool close : {true, false}) {
+    ts::TempDir dir;
+    ts::MakeDirs(dir / "d");
+    const std::string path = dir / "d/DrvInfo.ini";
+    watchedPath = path.c_str();
+    interruptSeen = 0;
+    sizeSeen = -1;
+    auto d = platform::Directory::OpenFollowingLinks(P(dir / "d"));
+    ASSERT_TRUE(d);
+    {
+      auto f = d->CreateNewFile("DrvInfo.ini", "wb+");
+      ASSERT_TRUE(f);
+      ASSERT_TRUE(f->Write(std::string(70000, 'x')));
+      ::raise(SIGINT);
+      EXPECT_EQ(interruptSeen, 0) << "delivered while the file was unfinished";
+      if (close) {
+        EXPECT_TRUE(f->Close());
+      }
+    }
+    EXPECT_EQ(interruptSeen, 1) << close;
+    // Closed: the file was whole when the interrupt came; given up: gone.
+    EXPECT_EQ(sizeSeen, close ? 70000 : -2) << close;
+  }
+  ::sigaction(SIGINT, &old, nullptr);
+  sigset_t now;
+  ::sigprocmask(SIG_BLOCK, nullptr, &now);
+  EXPECT_FALSE(sigismember(&now, SIGINT)) << "the signal mask was not restored";
 }
 #endif
 
