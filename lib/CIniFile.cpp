@@ -295,6 +295,13 @@ bool CIniFile::WriteText(const CString& fileName, std::string_view text) {
   return out.Close();
 }
 
+bool CIniFile::WriteBytes(const CString& fileName, std::string_view bytes) {
+  ini::LineWriter out;
+  if (!out.Open(nullptr, fileName)) return false;
+  out.PutBytes(bytes, true);
+  return out.Close();
+}
+
 bool CIniFile::AddLine(const CString& text) {
   return InsertLine(lines_.size(), text.View());
 }

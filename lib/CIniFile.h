@@ -177,6 +177,9 @@ class CIniFile {
   // at each line feed, each trimmed), without making the model: for a
   // caller that lays out a whole new file. Same commit as Write.
   static bool WriteText(const CString& fileName, std::string_view text);
+  // Writes bytes that are already what Write writes (each line trimmed and
+  // ended by CR LF) as they are. Same commit as Write.
+  static bool WriteBytes(const CString& fileName, std::string_view bytes);
   // Appends text, trimmed, as the model's last line; true.
   bool AddLine(const CString& text);
   // True while the model holds changes not saved.

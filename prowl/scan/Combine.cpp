@@ -11,6 +11,7 @@
 #include "CMyFileIO.h"
 #include "DriverList.h"
 #include "InfoFileHeader.h"
+#include "IniText.h"
 #include "KeyWords.h"
 #include "Platform.h"
 
@@ -101,6 +102,9 @@ void DriverCombine::StartCombined(const DriverListing& drivers) {
   direct_ = CanLayOutDirectly(drivers.names, mainSection.View()) &&
             options_.driverPath.Find("\n") < 0 && drivers.list.Find("\n") < 0;
   if (direct_) {
+    // About what a driver's section takes, so that the text seldom moves.
+    constexpr size_t kSectionBytes = 400, kMostReserved = size_t(64) << 20;
+    text_.reserve(std::min(kMostReserved, (drivers.names.size() + 2) * kSectionBytes));
     AppendInfoFileHeader(text_, ProgramVersion());
     AddLine({});
     AddLine({"[", mainSection.View(), "]"});
@@ -119,8 +123,18 @@ void DriverCombine::StartCombined(const DriverListing& drivers) {
 }
 
 void DriverCombine::AddLine(std::initializer_list<std::string_view> pieces) {
+  // The line as the model would write it: trimmed, then CR LF. No piece
+  // holds a line feed (see StartCombined), so it is one line.
+  const size_t start = text_.size();
   for (std::string_view piece : pieces) text_ += piece;
-  text_ += '\n';
+  const std::string_view line(text_.data() + start, text_.size() - start);
+  const std::string_view trimmed = ini::TrimLine(line);
+  if (trimmed.size() != line.size()) {
+    const size_t from = size_t(trimmed.data() - text_.data()), length = trimmed.size();
+    text_.erase(from + length);
+    text_.erase(start, from - start);
+  }
+  text_ += "\r\n";
 }
 
 void DriverCombine::CombineDriver(const CString& name) {
@@ -159,10 +173,9 @@ void DriverCombine::CombineDriver(const CString& name) {
   }
 }
 
-// Each line of the text is written trimmed, as SetValue would have stored
-// it.
+// Laid out directly, the text is already the file's bytes.
 void DriverCombine::WriteCombined() {
-  const bool written = direct_ ? CIniFile::WriteText(options_.outputFile, text_)
+  const bool written = direct_ ? CIniFile::WriteBytes(options_.outputFile, text_)
                                : model_->Write(options_.outputFile);
   if (!written) {
     console_.Message(

@@ -17,7 +17,7 @@ void GetInfoFileHeader(const CString& version, CString (&lines)[7],
 void AppendInfoFileHeader(std::string& text, const CString& version) {
   CString lines[7];
   GetInfoFileHeader(version, lines);
-  for (const CString& line : lines) text.append(line.View()) += '\n';
+  for (const CString& line : lines) text.append(line.View()) += "\r\n";
 }
 
 void AddInfoFileHeader(CIniFile& ini, const CString& version,

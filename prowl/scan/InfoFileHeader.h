@@ -13,8 +13,8 @@ class CIniFile;
 void GetInfoFileHeader(const CString& version, CString (&lines)[7],
                        const CString& programName = "Prowl");
 
-// Appends the header lines to text, each ended by a line feed: the header
-// of a file laid out as one text.
+// Appends the header lines to text as a file holds them, each ended by CR
+// LF: the header of a file laid out as its bytes.
 void AppendInfoFileHeader(std::string& text, const CString& version);
 
 // Adds the header to the top area of ini: the repeated ";//" lines are
