@@ -346,7 +346,14 @@ void CString::AppendPath(const CString& part) {
     return;
   }
   if (part.IsEmpty()) return;
-  std::string piece(part.View());
+  // The part itself is appended without a copy; only a part that is this
+  // text is copied first, as the text changes before the append.
+  if (&part == this) {
+    const CString copy = part;
+    AppendPath(copy);
+    return;
+  }
+  const std::string_view piece = part.View();
   bool endsWith = !text_.empty() && text_.back() == '\\';
   bool startsWith = piece.front() == '\\';
   if (endsWith && startsWith) {

@@ -59,7 +59,7 @@ bool EntryExists(const std::string& path);
 // missing, something else, unreadable, or there under another letter case;
 // a caller that must know opens it. A backend that resolves names itself
 // resolves them here as always.
-bool IsReadableFileAsWritten(const std::string& path);
+bool IsReadableFileAsWritten(std::string_view path);
 
 // What a listing says an entry is. A link to a directory counts as a
 // directory (a walk may enter it, a removal must not); a link whose target

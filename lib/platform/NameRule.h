@@ -18,7 +18,7 @@ namespace platform::names {
 std::string ResolveNames(Backend& backend, const std::string& native);
 
 // path with every backslash a slash.
-std::string Slashed(const std::string& path);
+std::string Slashed(std::string_view path);
 
 // The path for an operation that creates an entry: resolved first, so that
 // an existing entry matching ignoring case is the one used.

@@ -78,8 +78,8 @@ std::string ResolveNames(Backend& backend, const std::string& native) {
   return out;
 }
 
-std::string Slashed(const std::string& path) {
-  std::string native = path;
+std::string Slashed(std::string_view path) {
+  std::string native(path);
   std::replace(native.begin(), native.end(), '\\', '/');
   return native;
 }
@@ -177,10 +177,11 @@ bool EntryExists(const std::string& path) {
   return Ask(path, &Backend::EntryExists, false);
 }
 
-bool IsReadableFileAsWritten(const std::string& path) {
+bool IsReadableFileAsWritten(std::string_view path) {
   if (path.empty()) return false;
   Backend& backend = CurrentBackend();
-  return backend.IsReadableFile(backend.ResolvesNames() ? path : Slashed(path));
+  return backend.IsReadableFile(backend.ResolvesNames() ? std::string(path)
+                                                        : Slashed(path));
 }
 
 bool IsReadOnly(const std::string& path) {

@@ -9,7 +9,9 @@ bool IsDriverName(const CString& piece) { return IsDriverName(piece.View()); }
 
 bool IsDriverName(std::string_view piece) {
   if (piece.empty() || piece == "." || piece == "..") return false;
-  return piece.find_first_of("\\/:") == std::string_view::npos;
+  for (const char c : piece)
+    if (c == '\\' || c == '/' || c == ':') return false;
+  return true;
 }
 
 // The field list of the names of the entries of one kind (directories or
@@ -99,31 +101,32 @@ DriverListing ListDrivers(const CString& root) {
   // Pieces in the plain byte order are the sorted list itself; any other
   // list is sorted as SortFields sorts it.
   CString sorted;
-  std::vector<CString> sortedPieces;
+  bool all = true;
   if (!pieces.empty() && SortPlainPieces(pieces)) {
     std::string text;
+    listing.names.reserve(pieces.size());
     for (std::string_view piece : pieces) {
       if (!text.empty()) text += ',';
       text += piece;
+      if (IsDriverName(piece))
+        listing.names.emplace_back(piece);
+      else
+        all = false;
     }
     sorted = CString(std::string_view(text));
-    sortedPieces.reserve(pieces.size());
-    for (std::string_view piece : pieces) sortedPieces.emplace_back(piece);
   } else {
     JoinNames(entries, true, joined);
     sorted = CString(std::string_view(joined));
     sorted.SortFields(",");
-    sortedPieces = sorted.SplitFields(",");
-  }
-  bool all = true;
-  for (CString& piece : sortedPieces) {
-    if (IsDriverName(piece))
-      listing.names.push_back(std::move(piece));
-    else
-      all = false;
+    for (CString& piece : sorted.SplitFields(",")) {
+      if (IsDriverName(piece))
+        listing.names.push_back(std::move(piece));
+      else
+        all = false;
+    }
   }
   if (all) {
-    listing.list = sorted;
+    listing.list = std::move(sorted);
   } else {
     for (const CString& name : listing.names)
       listing.list.AppendField(name, ",");

@@ -42,8 +42,10 @@ int DriverScan::ScanAllDrivers() {
   };
   const CString infoName(kInfoFileName);
   int result = 0;
+  // The two paths of each driver, made in the same two buffers.
+  CString directory, infoFile;
   for (const CString& name : names) {
-    CString directory = options_.driverPath;
+    directory = options_.driverPath;
     directory.AppendPath(name);
     if (name.IsEqualNoCase(kUtilities)) {
       console_.Message("", 4);
@@ -54,8 +56,8 @@ int DriverScan::ScanAllDrivers() {
     console_.Message("", 4);
     say("Scanning driver ", directory, 2);
     console_.Message("", 4);
-    CString infoFile = directory;
-    infoFile.AppendPath(kInfoFileName);
+    infoFile = directory;
+    infoFile.AppendPath(infoName);
     bool missing = false;
     if (HasInfoFile(directory, infoFile, infoName, driverListing_,
                     missing)) {
@@ -183,12 +185,12 @@ bool DriverScan::HasInfoFile(const CString& directory, const CString& infoFile,
   if (listFirst_) {
     ListDriver(directory, listing);
     if ((!listing.listed || listing.Holds(name)) &&
-        platform::IsReadableFileAsWritten(infoFile.Str())) {
+        platform::IsReadableFileAsWritten(infoFile.View())) {
       listFirst_ = false;
       return true;
     }
   } else {
-    if (platform::IsReadableFileAsWritten(infoFile.Str())) return true;
+    if (platform::IsReadableFileAsWritten(infoFile.View())) return true;
     ListDriver(directory, listing);
   }
   missing = listing.listed && !listing.Holds(name);

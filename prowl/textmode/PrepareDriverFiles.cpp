@@ -28,7 +28,7 @@ struct FileRecord {
 // found as written is present whether or not it would open, so the quick
 // query answers first.
 bool IsPresent(const CString& path) {
-  return platform::IsReadableFileAsWritten(path.Str()) ||
+  return platform::IsReadableFileAsWritten(path.View()) ||
          CMyFileIO::FileExists(path) || CMyFileIO::IsUnopenableFile(path);
 }
 
