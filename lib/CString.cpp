@@ -64,10 +64,9 @@ bool CString::Assign(std::string_view s) {
 }
 
 CString& CString::operator=(const CString& other) {
-  if (this != &other) {
-    std::string copy(other.View());
-    if (locked_ == 0) text_ = std::move(copy);
-  }
+  // Into the text's own buffer where it is large enough: a path rebuilt
+  // in one variable per step of a loop allocates once.
+  if (this != &other && locked_ == 0) text_.assign(other.View());
   return *this;
 }
 CString& CString::operator=(CString&& other) noexcept {

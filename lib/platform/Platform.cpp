@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Backend.h"
 #include "Core.h"
@@ -78,9 +79,18 @@ std::string ResolveNames(Backend& backend, const std::string& native) {
   return out;
 }
 
+// Every backslash of path made a slash, in place.
+void MakeSlashed(std::string& path) {
+  char* const begin = path.data();
+  const size_t size = path.size();
+  for (char* p = begin; (p = static_cast<char*>(std::memchr(
+                             p, '\\', size - size_t(p - begin)))) != nullptr;)
+    *p++ = '/';
+}
+
 std::string Slashed(std::string_view path) {
   std::string native(path);
-  std::replace(native.begin(), native.end(), '\\', '/');
+  MakeSlashed(native);
   return native;
 }
 
@@ -180,8 +190,12 @@ bool EntryExists(const std::string& path) {
 bool IsReadableFileAsWritten(std::string_view path) {
   if (path.empty()) return false;
   Backend& backend = CurrentBackend();
-  return backend.IsReadableFile(backend.ResolvesNames() ? std::string(path)
-                                                        : Slashed(path));
+  // Asked once per driver by a re-scan: the native path is made in one
+  // buffer kept for the next.
+  thread_local std::string native;
+  native.assign(path);
+  if (!backend.ResolvesNames()) names::MakeSlashed(native);
+  return backend.IsReadableFile(native);
 }
 
 bool IsReadOnly(const std::string& path) {
