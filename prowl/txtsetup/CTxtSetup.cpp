@@ -148,7 +148,11 @@ void CTxtSetup::RenameOemSetupInf(COemFiles& files, COemDisks& disks) {
       r.SourceFileName.Empty();
       continue;
     }
-    r.FileName = records[it->second].FileName.GetBaseName() + ".inf";
+    // Blanks that begin the base name go: the name is written after ", "
+    // and every field reads back trimmed.
+    CString base = records[it->second].FileName.GetBaseName();
+    base.TrimLeft(kWhiteSpace);
+    r.FileName = base + ".inf";
   }
 }
 

@@ -237,6 +237,13 @@ TEST(TxtSetupRead, OemSetupInfRule) {
        "[Disks]\nd1 = a, x, \\Dir\nd2 = b, y, \\dir\n[Files.scsi.k]\n"
        "inf = d1, oemsetup.inf\ndriver = d2, abc.sys\n",
        {"k|inf|d1|oemsetup.inf||", "k|driver|d2|abc.sys||"}},
+      // The new name is written after ", " and read back trimmed: blanks
+      // that begin the .sys file's own name are not part of it, or the
+      // line would name another file than the set holds.
+      {"sys file name after its directory begins with blanks",
+       "[Disks]\nd1 = a, x, \\dir\n[Files.scsi.k]\n"
+       "driver = d1, sub\\ \t abc.sys\ninf = d1, OEMSETUP.INF\n",
+       {"k|driver|d1|sub\\ \t abc.sys||", "k|inf|d1|abc.inf||OEMSETUP.INF"}},
   };
   TempDir dir;
   int n = 0;
