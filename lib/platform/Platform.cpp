@@ -190,10 +190,7 @@ bool EntryExists(const std::string& path) {
 bool IsReadableFileAsWritten(std::string_view path) {
   if (path.empty()) return false;
   Backend& backend = CurrentBackend();
-  // Asked once per driver by a re-scan: the native path is made in one
-  // buffer kept for the next.
-  thread_local std::string native;
-  native.assign(path);
+  std::string native(path);
   if (!backend.ResolvesNames()) names::MakeSlashed(native);
   return backend.IsReadableFile(native);
 }
