@@ -17,6 +17,12 @@ program run and the baseline that does comparable work on the same files:
   Quillet32 set and get on a 50 MB INI file    vs  cp of the file
   and on a 500 MB one
 
+The scan and combine rows also time, in the same pairs, the floors built
+beside the benchmarks (bench/floor_scan.cpp, bench/floor_combine.cpp): the
+least system calls any correct scan, re-scan or combine makes, with the
+floor beside the baseline and the program beside the floor. A floor that
+is not built leaves its rows without it.
+
 and the doubling ratios: the full scan of 5,000 -> 10,000 -> 20,000
 drivers, the textmode build at each doubling from 150 to 1,200 drivers,
 Quillet32 on 500 MB against 50 MB per byte (and, with --big, on a 1 GB file
@@ -101,12 +107,16 @@ def set_drvinfo_aside(root, hold):
     are passed over one by one when new ones are allocated, so deleting
     100,000 files before each timed run would make the program's file
     creation pay for the benchmark's own deletions (find creates nothing).
+    Returns the number of files moved.
     """
+    moved = 0
     for name in os.listdir(root):
         p = os.path.join(root, name, "DrvInfo.ini")
         if os.path.exists(p):
             set_drvinfo_aside.count += 1
+            moved += 1
             os.rename(p, os.path.join(hold, "%d.ini" % set_drvinfo_aside.count))
+    return moved
 
 
 set_drvinfo_aside.count = 0
@@ -197,31 +207,73 @@ def shell(command):
     return run(["sh", "-c", command])
 
 
-def pairs(runs, program, baseline, before=None):
+def pairs(runs, program, baseline, before=None, floor=None,
+          before_floor=None):
     """Times runs pairs of (baseline, program); before() prepares each
     program run untimed. Returns median program s, median baseline s,
-    median ratio and the largest peak memory of the program in KB."""
+    median ratio and the largest peak memory of the program in KB.
+    With a floor, each pair becomes (baseline, program, floor), the floor
+    prepared by before_floor() untimed, and FLOOR holds its figures."""
     ps, bs, ratios, cpu_ratios, p_cpus, peak = [], [], [], [], [], 0
+    floors = []
     for _ in range(runs):
         b, _ = baseline()
         b_cpu = run.cpu
         if before:
             before()
         p, kb = program()
+        p_cpu = run.cpu
         ps.append(p)
         bs.append(b)
         ratios.append(p / b)
-        cpu_ratios.append(run.cpu / max(b_cpu, 1e-6))
-        p_cpus.append(run.cpu)
+        cpu_ratios.append(p_cpu / max(b_cpu, 1e-6))
+        p_cpus.append(p_cpu)
         peak = max(peak, kb)
+        if floor:
+            if before_floor:
+                before_floor()
+            f, _ = floor()
+            floors.append(floor_figures(b, b_cpu, p, p_cpu, f, run.cpu))
     CPU_RATIO[0] = statistics.median(cpu_ratios)
     CPU_RATIO[1] = statistics.median(p_cpus)
+    FLOOR.clear()
+    if floors:
+        FLOOR.update(median_figures(floors))
     return (statistics.median(ps), statistics.median(bs),
             statistics.median(ratios), peak)
 
 
 # The CPU-time ratio and the program's median CPU time of the last pairs().
 CPU_RATIO = [0.0, 0.0]
+
+# The floor's figures of the last pairs() (see floor_figures), medians of
+# the per-pair ones; empty when it ran without a floor.
+FLOOR = {}
+
+
+def floor_figures(b, b_cpu, p, p_cpu, f, f_cpu):
+    """The figures of one floor run beside the baseline and the program of
+    its pair: its wall and CPU seconds, the floor against the baseline and
+    the program against the floor (wall and CPU)."""
+    return {"s": f, "cpu": f_cpu, "base": f / b,
+            "base_cpu": f_cpu / max(b_cpu, 1e-6), "program": p / f,
+            "program_cpu": p_cpu / max(f_cpu, 1e-6)}
+
+
+def median_figures(figures):
+    """The median of each figure of a list of floor_figures()."""
+    return {k: statistics.median(x[k] for x in figures) for k in figures[0]}
+
+
+def find_floor(build, name):
+    """The floor program name in the build directory (where CMake puts the
+    benchmarks, bench/, or beside Prowl32); None when it is not built."""
+    for path in (os.path.join(build, "bench", name), os.path.join(build, name)):
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return path
+    print("  (%s not built: its rows are shown without the floor)" % name,
+          flush=True)
+    return None
 
 
 ROWS = []
@@ -233,6 +285,34 @@ def row(work, seconds, base, baseline, ratio, goal, note=""):
                  ratio, cpu, goal))
     print("  %-34s %9.3f s   %-14s %.3f s   %s (CPU %s)  (goal %s)%s" %
           (work, seconds, baseline, base, ratio, cpu, goal, note), flush=True)
+
+
+def floor_row(work, figures, base, baseline, program="Prowl32", calls=None,
+              faster=False):
+    """The line after a row that gives its floor: the floor's time, the
+    floor against the baseline (as "faster" for a baseline slower than any
+    program, like the combine's script) and the program against the floor,
+    wall and CPU; a row of the table at the end as well."""
+    if not figures:
+        return
+    if faster:
+        against = "%.1fx faster" % (1 / figures["base"])
+        against_cpu = "%.1f" % (1 / max(figures["base_cpu"], 1e-6))
+    else:
+        against = ("%.3fx %s" if figures["base"] < 0.1 else "%.2fx %s") % (
+            figures["base"], baseline)
+        against_cpu = "%.2f" % figures["base_cpu"]
+    text = "%s (CPU %s); %s %.2fx the floor (CPU %.2f)" % (
+        against, against_cpu, program, figures["program"],
+        figures["program_cpu"])
+    if calls is not None:
+        text += "; calls/driver %s" % calls_figure(calls)
+    print("  %-34s %9.3f s   %-14s %.3f s   %s" % ("  floor", figures["s"],
+          baseline, base, text), flush=True)
+    ROWS.append((work + ", floor", "%.3f s" % figures["s"],
+                 "%s %.3f s" % (baseline, base),
+                 "%s; %s %.2fx floor" % (against, program, figures["program"]),
+                 "%s; %.2f" % (against_cpu, figures["program_cpu"]), ""))
 
 
 # --- the rows -------------------------------------------------------------
@@ -268,9 +348,15 @@ def bench_scan(build, scratch, runs):
     def scan(root):
         return lambda: run([prowl, root, "/S", "/V:0"])
 
+    floor = find_floor(build, "floor_scan")
+
+    def floor_scan(root, *flags):
+        return (lambda: run([floor, root] + list(flags))) if floor else None
+
     # The system calls of each side, counted on untimed runs: find alone
     # (not the shell and wc around it), the full scan on a tree without
-    # DrvInfo.ini files, the re-scan on one with all of them.
+    # DrvInfo.ini files, the re-scan on one with all of them; the floors
+    # likewise.
     small = roots[sizes[0]]
     find_calls = syscalls(["find", small, "-type", "f"], sizes[0])
     set_drvinfo_aside(small, hold)
@@ -280,17 +366,52 @@ def bench_scan(build, scratch, runs):
           "re-scan %s" % (sizes[0], calls_figure(find_calls),
                           calls_figure(full_calls),
                           calls_figure(rescan_calls)), flush=True)
+    floor_full_calls = floor_rescan_calls = None
+    if floor:
+        floor_rescan_calls = syscalls([floor, small, "--rescan"], sizes[0])
+        set_drvinfo_aside(small, hold)
+        floor_full_calls = syscalls([floor, small], sizes[0])
+        print("  system calls per driver of the floor: full scan %s, re-scan "
+              "%s" % (calls_figure(floor_full_calls),
+                      calls_figure(floor_rescan_calls)), flush=True)
 
     # Every size in every round, so that the scaling compares runs made
     # side by side rather than stretches of a changing machine. Per size:
     # program s, find s, ratio, CPU ratio and program CPU s per round.
+    # With the floor, each round of a size is (find, Prowl32, floor), each
+    # of the last two on a tree without DrvInfo.ini files; the files the
+    # two wrote are counted as they are set aside.
     rounds = {d: [] for d in sizes}
+    floor_rounds = {d: [] for d in sizes}
+    written = {d: [] for d in sizes}  # (by Prowl32, by the floor) per round
+
+    def aside(d):
+        def prepare():
+            written[d][-1].append(set_drvinfo_aside(roots[d], hold))
+            os.sync()
+        return prepare
+
     for _ in range(runs):
         for d in sizes:
             set_drvinfo_aside(roots[d], hold)
             os.sync()
-            p, b, r, _ = pairs(1, scan(roots[d]), find(roots[d]))
+            written[d].append([])
+            p, b, r, _ = pairs(1, scan(roots[d]), find(roots[d]),
+                               floor=floor_scan(roots[d]),
+                               before_floor=aside(d))
             rounds[d].append((p, b, r, CPU_RATIO[0], CPU_RATIO[1]))
+            if FLOOR:
+                floor_rounds[d].append(dict(FLOOR))
+                written[d][-1].append(set_drvinfo_aside(roots[d], hold))
+    if floor:
+        print("  DrvInfo.ini files written per run (Prowl32 / floor): %s" %
+              ", ".join("%d drivers %s" % (d, " ".join(
+                  "%d/%d" % tuple(w) for w in written[d])) for d in sizes))
+        wrong = [d for d in sizes if any(w != [d, d] for w in written[d])]
+        if wrong:
+            print("  (a run wrote another number of DrvInfo.ini files than "
+                  "there are drivers, at %s drivers)" %
+                  ", ".join(map(str, wrong)))
     med = statistics.median
     for d in sizes:
         CPU_RATIO[0] = med(x[3] for x in rounds[d])
@@ -298,11 +419,16 @@ def bench_scan(build, scratch, runs):
         if d == sizes[0]:
             calls = "; calls/driver %s vs find %s" % (
                 calls_figure(full_calls), calls_figure(find_calls))
-        row("full scan %d drivers" % d, med(x[0] for x in rounds[d]),
-            med(x[1] for x in rounds[d]), "find",
+        work = "full scan %d drivers" % d
+        base = med(x[1] for x in rounds[d])
+        row(work, med(x[0] for x in rounds[d]), base, "find",
             "%.2fx find%s" % (med(x[2] for x in rounds[d]), calls),
             "<= 0.9x find" if d == sizes[0] else "")
-    # The scaling: each size against the one before it, wall and CPU.
+        if floor_rounds[d]:
+            floor_row(work, median_figures(floor_rounds[d]), base, "find",
+                      calls=floor_full_calls if d == sizes[0] else None)
+    # The scaling: each size against the one before it, wall and CPU; the
+    # floor's as well.
     scaling = []
     for small_size, big_size in zip(sizes, sizes[1:]):
         wall = med(big[0] / little[0] for big, little in
@@ -311,11 +437,28 @@ def bench_scan(build, scratch, runs):
                   zip(rounds[big_size], rounds[small_size]))
         scaling.append(("full scan %d / %d drivers" % (big_size, small_size),
                         (wall, cpu), "<= 2.1"))
+        if floor_rounds[big_size]:
+            pairs_of = list(zip(floor_rounds[big_size],
+                                floor_rounds[small_size]))
+            scaling.append((
+                "full scan floor %d / %d drivers" % (big_size, small_size),
+                (med(big["s"] / little["s"] for big, little in pairs_of),
+                 med(big["cpu"] / max(little["cpu"], 1e-6)
+                     for big, little in pairs_of)), ""))
 
     root = roots[5000]
-    p, b, r, _ = pairs(runs, scan(root), find(root))
-    row("re-scan 5000 drivers", p, b, "find", "%.3fx find; calls/driver %s"
+    if floor:
+        # The floor wrote the last round's files: the re-scan and the
+        # combine run on the program's own.
+        set_drvinfo_aside(root, hold)
+        run([prowl, root, "/S", "/V:0"])
+        os.sync()
+    p, b, r, _ = pairs(runs, scan(root), find(root),
+                       floor=floor_scan(root, "--rescan"))
+    work = "re-scan 5000 drivers"
+    row(work, p, b, "find", "%.3fx find; calls/driver %s"
         % (r, calls_figure(rescan_calls)), "<= 0.04x find")
+    floor_row(work, dict(FLOOR), b, "find", calls=floor_rescan_calls)
     bench_combine(build, scratch, runs, root)
     for d in sizes:
         shutil.rmtree(os.path.dirname(roots[d]))
@@ -392,13 +535,30 @@ def bench_combine(build, scratch, runs, root, drivers=5000):
     combine = lambda: run([prowl, root, "/O:" + out, "/V:0"])
     python = lambda: run([SYSTEM_PYTHON, script, root, py_out])
     combine_bare = lambda: run([prowl, bare, "/O:" + out, "/V:0"])
-    p, b, r, _ = pairs(runs, combine, python)
+    floor = find_floor(build, "floor_combine")
+    floor_out = os.path.join(scratch, "All-floor.ini")
+    floor_run = (lambda: run([floor, root, floor_out])) if floor else None
+    p, b, r, _ = pairs(runs, combine, python, floor=floor_run)
+    floor_result = dict(FLOOR)
     CPU_RATIO[0] = 1 / max(CPU_RATIO[0], 1e-6)  # shown as "faster" too
     calls = syscalls([prowl, root, "/O:" + out, "/V:0"], drivers)
     py_calls = syscalls([SYSTEM_PYTHON, script, root, py_out], drivers)
-    row("combine %d DrvInfo.ini" % drivers, p, b, "configparser",
-        "%.1fx faster" % (1 / r), ">= 25x faster",
+    work = "combine %d DrvInfo.ini" % drivers
+    row(work, p, b, "configparser", "%.1fx faster" % (1 / r), ">= 25x faster",
         calls_text(calls, ("script", py_calls or 0)))
+    if floor:
+        floor_row(work, floor_result, b, "configparser", faster=True,
+                  calls=syscalls([floor, root, floor_out], drivers))
+        # The floor read every file: as many driver sections as the
+        # program's output, and a text of the same size.
+        sections = {}
+        for name, path in (("Prowl32", out), ("floor", floor_out)):
+            with open(path, "rb") as f:
+                data = f.read()
+            sections[name] = (data.count(b"\r\n[") - 1, len(data))
+        print("  combined files (driver sections, bytes): Prowl32 %d, %d; "
+              "floor %d, %d" % (sections["Prowl32"] + sections["floor"]),
+              flush=True)
     p, b, r, _ = pairs(runs, combine_bare, combine)
     bare_calls = syscalls([prowl, bare, "/O:" + out, "/V:0"], drivers)
     row("combine %d, no DrvInfo.ini" % drivers, p, b, "with them",
