@@ -12,6 +12,7 @@
 // A crash, a hang (the fuzzer's timeout) or a run that touched anything else
 // is a finding.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 
 namespace {
 
+using platform::memory::Node;
+using platform::memory::NodeType;
 using platform::memory::Tree;
 
 const char* const kDrivers = "/work/$OEM$/Drivers";
@@ -208,6 +211,139 @@ Runs Build(Tree& tree, Input& in) {
   return Runs(((frame >> 1) + in.Size()) & 3);
 }
 
+// What a tree holds outside the subtrees a run may change: every other
+// entry below the root, in listing order, with its level, name, type and
+// what Tree::Dump shows of it (a file's attribute and bytes, a link's
+// target), so that Same is true exactly when the Dump of the tree with the
+// same subtrees left out is the text it was at Take. A file's bytes are
+// held, not copied: the tree replaces them whole, never in place. The room
+// of the records stays from input to input. Bytes are compared by loops of
+// their own, as the memory disk's are: the fuzzer's runtime learns from
+// every memcmp, and these comparisons are nothing an input should chase.
+class Outside {
+ public:
+  // skip: paths relative to the root ("a/b"), as Dump takes them.
+  FUZZ_BENCH void Take(const Tree& tree, const std::vector<std::string>& skip) {
+    count_ = 0;
+    Start(tree);
+    size_t level;
+    const std::string* name;
+    const Node* node;
+    while (Next(skip, level, name, node)) {
+      if (count_ == entries_.size()) entries_.emplace_back();
+      Entry& e = entries_[count_++];
+      e.level = level;
+      e.name.assign(*name);
+      e.type = node->type;
+      e.readOnly = node->readOnly;
+      e.bytes = node->type == NodeType::kFile ? node->bytes : nullptr;
+      e.target.clear();
+      if (node->type == NodeType::kLink) e.target.assign(node->target);
+    }
+  }
+
+  // True if tree holds, outside the subtrees of skip, what it held at Take.
+  FUZZ_BENCH bool Same(const Tree& tree, const std::vector<std::string>& skip) {
+    Start(tree);
+    size_t at = 0, level;
+    const std::string* name;
+    const Node* node;
+    while (Next(skip, level, name, node)) {
+      if (at == count_) return false;
+      const Entry& e = entries_[at++];
+      if (e.level != level || !SameBytes(e.name, *name) || e.type != node->type)
+        return false;
+      if (node->type == NodeType::kFile &&
+          (e.readOnly != node->readOnly ||
+           (e.bytes != node->bytes && !SameBytes(*e.bytes, *node->bytes))))
+        return false;
+      if (node->type == NodeType::kLink && !SameBytes(e.target, node->target))
+        return false;
+    }
+    return at == count_;
+  }
+
+  // Lets go of the file contents held, before the input's tree goes.
+  FUZZ_BENCH void Release() {
+    for (size_t i = 0; i < count_; ++i) entries_[i].bytes.reset();
+    count_ = 0;
+  }
+
+ private:
+  struct Entry {
+    size_t level = 0;
+    std::string name;
+    NodeType type = NodeType::kFile;
+    bool readOnly = false;
+    std::shared_ptr<const std::string> bytes;
+    std::string target;
+  };
+  struct Level {
+    const Node* dir;
+    decltype(Node::children)::const_iterator next;
+    size_t at;  // the length of rel_ for the entries of dir
+  };
+
+  FUZZ_BENCH static bool SameBytes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  // The walk Dump makes, through a list of its own: depth first, each
+  // directory's entries in order, a subdirectory's right after its own;
+  // links are not followed.
+  FUZZ_BENCH void Start(const Tree& tree) {
+    const Node* root = tree.Find("/", false);
+    levels_.clear();
+    rel_.clear();
+    levels_.push_back({root, root->children.begin(), 0});
+  }
+
+  // The next entry whose path relative to the root (rel_) is not in skip
+  // nor below one that is, with its level (0 for the root's entries);
+  // false at the end.
+  FUZZ_BENCH bool Next(const std::vector<std::string>& skip, size_t& level,
+                       const std::string*& name, const Node*& node) {
+    while (!levels_.empty()) {
+      Level& top = levels_.back();
+      if (top.next == top.dir->children.end()) {
+        levels_.pop_back();
+        continue;
+      }
+      const auto& entry = *top.next++;
+      rel_.resize(top.at);
+      rel_ += entry.first;
+      bool skipped = false;
+      for (const std::string& s : skip) skipped = skipped || SameBytes(s, rel_);
+      if (skipped) continue;
+      level = levels_.size() - 1;
+      name = &entry.first;
+      node = entry.second.get();
+      if (node->type == NodeType::kDirectory) {
+        rel_ += '/';
+        levels_.push_back({node, node->children.begin(), rel_.size()});
+      }
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<Entry> entries_;
+  size_t count_ = 0;
+  std::vector<Level> levels_;
+  std::string rel_;
+};
+
+// Built with -DFUZZ_TREE_CROSSCHECK, each check is made by Dump texts too,
+// and the two ways must agree.
+#ifdef FUZZ_TREE_CROSSCHECK
+constexpr bool kCrossCheck = true;
+#else
+constexpr bool kCrossCheck = false;
+#endif
+
 int RunProwl(std::vector<std::string> args) {
   args.insert(args.begin(), "Prowl32");
   std::vector<const char*> argv;
@@ -234,19 +370,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {{drivers, "/O:\\work\\All.ini", "/V:0"}, {"work/All.ini"}},
       {{drivers, "/T", "/V:0"}, {"work/$OEM$/textmode"}},
   };
+  // FUZZ_DUMP=1 shows the tree before and after when replaying an input.
+  static const bool dump = std::getenv("FUZZ_DUMP") != nullptr;
+  static Outside outside;
   for (size_t s = 0; s < 3; ++s) {
     if (runs != Runs::kAll && size_t(runs) != s + 1) continue;
     const Step& step = steps[s];
-    std::string before = tree.Dump("/", step.mayChange);
+    outside.Take(tree, step.mayChange);
+    const std::string before = dump || kCrossCheck ? tree.Dump("/", step.mayChange)
+                                                   : std::string();
     int result = RunProwl(step.args);
     FUZZ_CHECK(result == 0 || result == 2 || result == 3 || result == 5);
-    // FUZZ_DUMP=1 shows the tree before and after when replaying an input.
-    if (std::getenv("FUZZ_DUMP"))
+    if (dump)
       std::fprintf(stderr, "==== %s %s -> %d\n---- before\n%s---- after\n%s---- may change\n%s",
                    step.args[1].c_str(), step.args[2].c_str(), result, before.c_str(),
                    tree.Dump("/", step.mayChange).c_str(),
                    tree.Dump("/" + step.mayChange[0]).c_str());
-    FUZZ_CHECK(tree.Dump("/", step.mayChange) == before);
+    const bool same = outside.Same(tree, step.mayChange);
+    if (kCrossCheck) FUZZ_CHECK(same == (tree.Dump("/", step.mayChange) == before));
+    FUZZ_CHECK(same);
   }
+  outside.Release();
+  fuzz_support::DropDisk();
   return 0;
 }

@@ -153,16 +153,30 @@ class Tree {
     Node* parent = nullptr;  // null for the root itself
     std::string dir;         // the parent's path as stored
     std::string name;        // as given, or as stored when an entry matches
+    std::string_view given;  // the last name as given: a view into the path
+                             // that Locate was handed ("" for the root)
     Node* node = nullptr;
     int depth = 0;         // the link depth the walk ended at
     bool limited = false;  // failed: more links than kMaxLinks allows
   };
   // Walks every component but the last (following links), then looks up
   // the last one without following it. False if the parent is missing.
+  // place's strings keep their room: a place used again walks without
+  // allocating.
   bool Locate(std::string_view path, Place& place, int depth = 0) const;
   // Locate, then follows links in the last component too.
   Node* Resolve(std::string_view path, bool follow, int depth = 0) const;
   std::unique_ptr<Node> NewNode(NodeType type);
+  // What one walk at a link depth works in, kept from walk to walk so that
+  // walks allocate nothing once the room is there: the components of its
+  // path, and the place Resolve locates at that depth. A walk at depth d
+  // only starts walks at depth d + 1 while it uses them.
+  struct Scratch {
+    std::vector<std::string_view> parts;
+    Place place;
+  };
+  Scratch& ScratchAt(int depth) const { return scratch_[size_t(depth)]; }
+  mutable std::vector<Scratch> scratch_;
   bool Add(std::string_view path, std::unique_ptr<Node> node);
 
   // The directories earlier walks reached, by the spelling of the path that
@@ -188,7 +202,7 @@ class Tree {
       return std::hash<std::string_view>()(s);
     }
   };
-  void Remember(std::string_view spelling, Node* dir, std::string path,
+  void Remember(std::string_view spelling, Node* dir, std::string_view path,
                 int links) const;
   // Forgets what walks learnt: after any change of the tree's structure
   // but one that FileChanged shows walks cannot see.
