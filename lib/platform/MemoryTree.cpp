@@ -10,7 +10,6 @@ namespace platform::memory {
 
 namespace {
 
-using ascii::EqualNoCase;
 using ascii::ToUpper;
 
 // The order of a and b once upper-cased: negative, zero or positive; a
@@ -32,6 +31,16 @@ bool SameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Equality ignoring ASCII case, of the disk's own for the same reason: this
+// file is built without the fuzzers' instrumentation, and a shared inline
+// copy of the library's may come from a file built with it.
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
   return true;
 }
 
@@ -213,11 +222,13 @@ void Tree::Remember(std::string_view spelling, Node* dir, std::string_view path,
     known->second.dir = dir;
     known->second.path.assign(path);
     known->second.links = links;
+    known->second.era = era_;
     return;
   }
   // A bound on what a long run may hold; forgetting costs only walks.
   if (reached_.size() >= 4096) reached_.clear();
-  reached_.emplace(std::string(spelling), Reached{dir, std::string(path), links});
+  reached_.emplace(std::string(spelling),
+                   Reached{dir, std::string(path), links, era_});
 }
 
 bool Tree::Locate(std::string_view path, Place& place, int depth) const {
@@ -252,9 +263,8 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     spelling = path.substr(0, sep);
   }
   if (plain) {
-    auto known = reached_.find(spelling);
-    if (known != reached_.end()) {
-      const Reached& r = known->second;
+    if (const Reached* known = Known(spelling)) {
+      const Reached& r = *known;
       if (r.dir == nullptr) return false;
       if (depth + r.links <= kMaxLinks) {
         place.dir.assign(r.path);
@@ -430,9 +440,8 @@ const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
   };
   // The entries' own paths are walked next: through this spelling, to here.
   if (dir == at.node) {
-    auto known = reached_.find(path);
-    if (known == reached_.end() || known->second.dir != dir ||
-        known->second.links != at.depth)
+    const Reached* known = Known(path);
+    if (known == nullptr || known->dir != dir || known->links != at.depth)
       Remember(path, at.node, here(), at.depth);
   }
   auto known = listed_.find(dir);

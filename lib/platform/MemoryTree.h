@@ -185,12 +185,16 @@ class Tree {
   // missing or no directory (a failure at any link depth). Walks of a
   // directory's entries one after the other (a listing, then a query per
   // entry, or the targets of its links) then walk the path once. A change
-  // of the tree's structure that a walk could see forgets them all.
+  // of the tree's structure that a walk could see forgets them all: it
+  // starts a new era, and only what was learnt in the current one counts
+  // (the records of earlier ones are written over in place, so that
+  // walking the same spellings again after a change allocates nothing).
   struct Reached {
     Node* dir = nullptr;
     std::string path;  // as Place::dir
     int links = 0;     // followed on the way: usable from a link depth d
                        // where d + links <= kMaxLinks
+    uint64_t era = 0;  // when it was learnt
   };
   struct SameSpelling {
     using is_transparent = void;
@@ -204,12 +208,19 @@ class Tree {
   };
   void Remember(std::string_view spelling, Node* dir, std::string_view path,
                 int links) const;
+  // What walks learnt in the current era, if anything, by spelling.
+  const Reached* Known(std::string_view spelling) const {
+    auto known = reached_.find(spelling);
+    return known != reached_.end() && known->second.era == era_ ? &known->second
+                                                                : nullptr;
+  }
   // Forgets what walks learnt: after any change of the tree's structure
   // but one that FileChanged shows walks cannot see.
   void Changed() {
-    reached_.clear();
+    ++era_;
     listed_.clear();
   }
+  uint64_t era_ = 0;
   // After a file entry named name was added to dir or removed from it.
   void FileChanged(const Node& dir, std::string_view name);
   mutable std::unordered_map<std::string, Reached, ViewHash, SameSpelling>
