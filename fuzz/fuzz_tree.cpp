@@ -12,8 +12,10 @@
 // A crash, a hang (the fuzzer's timeout) or a run that touched anything else
 // is a finding.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CProwl.h"
@@ -52,7 +54,7 @@ class Input {
 };
 
 template <size_t N>
-std::string Choose(Input& in, const char* const (&words)[N]) {
+const char* Choose(Input& in, const char* const (&words)[N]) {
   return words[in.Pick(N)];
 }
 
@@ -70,28 +72,49 @@ std::string Name(Input& in) {
   return name;
 }
 
+void Append(std::string& text, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) text += part;
+}
+
+// The texts below are appended to in the order the input is read, so that
+// the bytes of an input are taken in the order written.
 std::string TxtSetup(Input& in) {
   static const char* const kKeys[] = {"raidx", "RAIDX", "hal", "k,1", "key]", "a"};
   static const char* const kFiles[] = {"a.sys", "A.SYS", "b.sys", "sub\\c.sys",
                                        "..\\x.sys", "OEMSETUP.INF", "c,d.sys"};
   static const char* const kDirs[] = {"\\", "\\sub", "\\Win2k", "\\..\\..", "\\..,x"};
-  std::string text = "[Disks]\r\nd1 = \"Disk\", \\" + Choose(in, kFiles) +
-                     ", " + Choose(in, kDirs) + "\r\n";
-  if (in.Next() & 1) text += "d2 = \"Two\", \\b.sys, " + Choose(in, kDirs) + "\r\n";
+  std::string text = "[Disks]\r\nd1 = \"Disk\", \\";
+  text.reserve(1024);
+  text += Choose(in, kFiles);
+  text += ", ";
+  text += Choose(in, kDirs);
+  text += "\r\n";
+  if (in.Next() & 1) {
+    text += "d2 = \"Two\", \\b.sys, ";
+    text += Choose(in, kDirs);
+    text += "\r\n";
+  }
   for (unsigned n = 1 + in.Pick(3); n > 0; --n) {
     bool computer = (in.Next() & 3) == 0;
-    std::string key = Choose(in, kKeys);
-    std::string group = computer ? "computer" : "scsi";
-    text += "\r\n[" + group + "]\r\n" + key + " = \"Component " + key + "\"\r\n";
-    text += "\r\n[Files." + group + "." + key + "]\r\n";
-    text += (computer ? "hal" : "driver") + std::string(" = d") +
-            char('1' + in.Pick(2)) + ", " + Choose(in, kFiles) + ", " + key + "\r\n";
+    const std::string_view key = Choose(in, kKeys);
+    const std::string_view group = computer ? "computer" : "scsi";
+    Append(text, {"\r\n[", group, "]\r\n", key, " = \"Component ", key, "\"\r\n",
+                  "\r\n[Files.", group, ".", key, "]\r\n", computer ? "hal" : "driver",
+                  " = d"});
+    text += char('1' + in.Pick(2));
+    text += ", ";
+    text += Choose(in, kFiles);
+    Append(text, {", ", key, "\r\n"});
     if (in.Next() & 1) text += "inf = d1, OEMSETUP.INF\r\n";
+    const unsigned vendor = in.Next() & 3;
+    const unsigned device = in.Next() & 3;
     char id[64];
-    std::snprintf(id, sizeof id, "id = \"PCI\\VEN_%04X&DEV_%04X\", \"%s\"\r\n",
-                  in.Next() & 3, in.Next() & 3, key.c_str());
-    text += "\r\n[HardwareIds." + group + "." + key + "]\r\n" + id;
-    if (in.Next() & 1) text += "\r\n[Config." + key + "]\r\nvalue = \"\", Tag, REG_DWORD, 1\r\n";
+    std::snprintf(id, sizeof id, "id = \"PCI\\VEN_%04X&DEV_%04X\", \"%.*s\"\r\n", vendor,
+                  device, int(key.size()), key.data());
+    Append(text, {"\r\n[HardwareIds.", group, ".", key, "]\r\n"});
+    text += id;
+    if (in.Next() & 1)
+      Append(text, {"\r\n[Config.", key, "]\r\nvalue = \"\", Tag, REG_DWORD, 1\r\n"});
   }
   return text;
 }
@@ -102,11 +125,17 @@ std::string DrvInfo(Input& in) {
                                        "..\\TXTSETUP.OEM", "C:\\x\\txtsetup.oem", ""};
   static const char* const kSupported[] = {"All", "None", "", "1234"};
   static const char* const kUnsupported[] = {"", "", "1234"};
-  return "[Driver Information]\r\nInstallation Mode = " + Choose(in, kModes) +
-         "\r\nPath = " + Choose(in, kPaths) +
-         "\r\nSupported Systems = " + Choose(in, kSupported) +
-         "\r\nUnsupported Systems = " + Choose(in, kUnsupported) +
-         "\r\nSupported Locales = All\r\nUnsupported Locales =\r\n";
+  std::string text = "[Driver Information]\r\nInstallation Mode = ";
+  text.reserve(192);
+  text += Choose(in, kModes);
+  text += "\r\nPath = ";
+  text += Choose(in, kPaths);
+  text += "\r\nSupported Systems = ";
+  text += Choose(in, kSupported);
+  text += "\r\nUnsupported Systems = ";
+  text += Choose(in, kUnsupported);
+  text += "\r\nSupported Locales = All\r\nUnsupported Locales =\r\n";
+  return text;
 }
 
 std::string RawBytes(Input& in) {

@@ -172,6 +172,15 @@ std::unique_ptr<Node> Tree::NewNode(NodeType type) {
   return node;
 }
 
+std::unique_ptr<Node> Tree::NewFile(std::string bytes) {
+  auto node = std::make_unique<Node>();
+  node->type = NodeType::kFile;
+  node->id = nextId_++;
+  node->time = now_;
+  node->bytes = std::make_shared<const std::string>(std::move(bytes));
+  return node;
+}
+
 Node* Tree::Child(Node& dir, std::string_view name, std::string* stored) {
   const std::string* key = nullptr;
   Node* node = Lookup(dir, name, key);
@@ -374,9 +383,7 @@ bool Tree::AddFile(std::string_view path, std::string bytes) {
       return true;
     }
   }
-  auto node = NewNode(NodeType::kFile);
-  node->bytes = std::make_shared<const std::string>(std::move(bytes));
-  return Add(path, std::move(node));
+  return Add(path, NewFile(std::move(bytes)));
 }
 
 bool Tree::AddLink(std::string_view path, std::string target) {
@@ -514,9 +521,7 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
     if (n == nullptr) return false;  // a dangling link is not followed
   }
   if (n == nullptr) {
-    auto node = NewNode(NodeType::kFile);
-    node->bytes = std::make_shared<const std::string>(std::move(bytes));
-    place.parent->children.emplace(place.name, std::move(node));
+    place.parent->children.emplace(place.name, NewFile(std::move(bytes)));
     FileChanged(*place.parent, place.name);
     return true;
   }

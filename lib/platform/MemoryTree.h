@@ -167,6 +167,8 @@ class Tree {
   // Locate, then follows links in the last component too.
   Node* Resolve(std::string_view path, bool follow, int depth = 0) const;
   std::unique_ptr<Node> NewNode(NodeType type);
+  // A new file holding bytes.
+  std::unique_ptr<Node> NewFile(std::string bytes);
   // What one walk at a link depth works in, kept from walk to walk so that
   // walks allocate nothing once the room is there: the components of its
   // path, and the place Resolve locates at that depth. A walk at depth d
