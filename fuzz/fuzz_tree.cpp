@@ -187,13 +187,16 @@ Runs Build(Tree& tree, Input& in) {
     textmode.push_back(kTextmode);
   }
   std::string lastFile;
+  std::string path;  // the entry's, in room kept from entry to entry
   size_t driverCount = 0;
   for (size_t op = 0; op < kEntries && !in.Done(); ++op) {
     unsigned b = in.Next();
     bool old = !textmode.empty() && (b & 0x80) != 0;
     std::vector<std::string>& dirs = old ? textmode : drivers;
     const unsigned parent = in.Pick(unsigned(dirs.size()));
-    std::string path = dirs[parent] + "/" + Name(in);
+    path.assign(dirs[parent]);
+    path += '/';
+    path += Name(in);
     // A directory or link made in the driver root is one more driver.
     const bool driver = !old && parent == 0 && (b % 8 <= 1 || b % 8 == 5);
     const bool room = !driver || driverCount < kMostDrivers;
