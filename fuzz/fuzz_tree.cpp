@@ -393,8 +393,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bound -max_len relies on.
   FUZZ_CHECK(in.Used() <= kMostInputUsed);
 
-  const std::string drivers = "\\work\\$OEM$\\Drivers";
-  struct Step {
+  static const std::string drivers = "\\work\\$OEM$\\Drivers";
+  static const struct Step {
     std::vector<std::string> args;
     std::vector<std::string> mayChange;  // Dump paths, no leading "/"
   } steps[] = {  // in the order of Runs::kScan, kCombine, kBuild
