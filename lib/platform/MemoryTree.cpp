@@ -434,8 +434,9 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
 const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
                                                uint64_t* id) const {
   // One walk gives both the directory (as Resolve follows a link in the
-  // last component) and its canonical path (as Canonical spells it).
-  Place at;
+  // last component) and its canonical path (as Canonical spells it). The
+  // walks below start at depth 1 or use the spare place.
+  Place& at = ScratchAt(0).place;
   if (!Locate(path, at) || at.node == nullptr) return nullptr;
   const Node* dir = at.node;
   if (dir->type == NodeType::kLink) dir = Resolve(LinkPath(at.dir, dir->target), true, 1);
@@ -459,7 +460,7 @@ const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
   // then looked up in the directory that walk reached.
   std::vector<Listed> entries;
   entries.reserve(dir->children.size());
-  Place base;
+  Place& base = ScratchAt(0).spare;
   bool walked = false, reached = false;
   for (const auto& [name, child] : dir->children) {
     Listed e{name, child->type, false};
@@ -491,7 +492,7 @@ bool Tree::Read(std::string_view path,
 }
 
 std::string Tree::Canonical(std::string_view path) const {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr) return "";
   if (place.parent == nullptr) return "/";
   return (place.dir == "/" ? "" : place.dir) + "/" + place.name;
@@ -531,7 +532,8 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
 }
 
 bool Tree::Rename(std::string_view from, std::string_view to) {
-  Place src, dst;
+  Place& src = ScratchAt(0).place;
+  Place& dst = ScratchAt(0).spare;
   if (!Locate(from, src) || src.node == nullptr || src.parent == nullptr) return false;
   if (!Locate(to, dst) || dst.parent == nullptr) return false;
   if (dst.node == src.node) return true;
@@ -551,7 +553,7 @@ bool Tree::Rename(std::string_view from, std::string_view to) {
 }
 
 bool Tree::Delete(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type == NodeType::kDirectory || place.node->readOnly) return false;
   const bool file = place.node->type == NodeType::kFile;
@@ -562,7 +564,7 @@ bool Tree::Delete(std::string_view path) {
 }
 
 bool Tree::MakeDirectory(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.parent == nullptr || place.node != nullptr)
     return false;
   Changed();
@@ -571,7 +573,7 @@ bool Tree::MakeDirectory(std::string_view path) {
 }
 
 bool Tree::RemoveDirectory(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type != NodeType::kDirectory || !place.node->children.empty())
     return false;

@@ -172,10 +172,13 @@ class Tree {
   // What one walk at a link depth works in, kept from walk to walk so that
   // walks allocate nothing once the room is there: the components of its
   // path, and the place Resolve locates at that depth. A walk at depth d
-  // only starts walks at depth d + 1 while it uses them.
+  // only starts walks at depth d + 1 while it uses them. At depth 0, the
+  // places of the operations that walk no further while they hold them
+  // (Add, Listing, Rename, ...): place, and spare for a second one.
   struct Scratch {
     std::vector<std::string_view> parts;
     Place place;
+    Place spare;
   };
   Scratch& ScratchAt(int depth) const { return scratch_[size_t(depth)]; }
   mutable std::vector<Scratch> scratch_;
