@@ -246,8 +246,10 @@ Runs Build(Tree& tree, Input& in) {
 // What a tree holds outside the subtrees a run may change: every other
 // entry below the root, in listing order, with its level, name, type and
 // what Tree::Dump shows of it (a file's attribute and bytes, a link's
-// target), so that Same is true exactly when the Dump of the tree with the
-// same subtrees left out is the text it was at Take. A file's bytes are
+// target). Same holds when each of these is as it was at Take, and then
+// the Dump of the tree with the same subtrees left out is the text it was;
+// it is the stricter of the two (texts could only be alike for different
+// entries through names holding line breaks). A file's bytes are
 // held, not copied: the tree replaces them whole, never in place. The room
 // of the records stays from input to input. Bytes are compared by loops of
 // their own, as the memory disk's are: the fuzzer's runtime learns from
