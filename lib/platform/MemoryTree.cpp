@@ -363,9 +363,12 @@ bool Tree::AddDirectory(std::string_view path) {
 }
 
 bool Tree::AddDirectories(std::string_view path) {
-  std::vector<std::string> parts = SplitPath(path);
-  for (size_t i = 1; i <= parts.size(); ++i) {
-    std::string prefix = Join(parts, 0, i);
+  std::vector<std::string_view> parts;
+  Views(path, parts);
+  std::string prefix;  // "/" + each part so far, "/" between them
+  for (std::string_view part : parts) {
+    prefix += '/';
+    prefix += part;
     Node* n = Resolve(prefix, true);
     if (n != nullptr && n->type == NodeType::kDirectory) continue;
     if (n != nullptr || !AddDirectory(prefix)) return false;
