@@ -56,9 +56,9 @@ size_t TextFromBytes(char* data, size_t size);
 class Reader {
  public:
   // sizeHint: the file's size when known (0 if not). A file known to be
-  // smaller than a buffer fill gets a buffer of its own size plus one: its
-  // first fill still reads all of it and the next meets the end, as with a
-  // whole buffer, without taking one.
+  // smaller than a buffer fill gets a buffer of its own size plus one (a
+  // page at least): its first fill still reads all of it and the next meets
+  // the end, the same reads as with a whole buffer, without taking one.
   Reader(ByteSource& source, bool text, size_t sizeHint = 0);
   int ReadChar();
   bool ReadRest(std::string& out);
