@@ -55,6 +55,18 @@ inline platform::memory::Tree& FreshDisk() {
   return *disk.tree;
 }
 
+// Takes the memory disk down and puts the system backend back. A target
+// that calls it before returning frees within each input all that the input
+// allocated: libFuzzer runs an input again, and then checks for leaks, when
+// its allocations outnumber its frees, as they would whenever a tree larger
+// than the last input's is built while that one is freed.
+inline void DropDisk() {
+  MemoryDisk& disk = Disk();
+  platform::InstallBackend(nullptr);
+  disk.backend.reset();
+  disk.tree.reset();
+}
+
 // Path of a file in the current directory of the memory disk.
 inline std::string ScratchFile(const std::string& name) {
   return "\\work\\" + name;

@@ -150,12 +150,25 @@ void SortEntries(std::vector<Entry>& entries) {
   }
 }
 
-Reader::Reader(ByteSource& source, bool text) : source_(source), text_(text) {}
+namespace {
+
+// At least a page, so that a file that grew after its size was taken is
+// still read in fills of some size.
+constexpr size_t kLeastReadBuffer = 4096;
+
+}  // namespace
+
+Reader::Reader(ByteSource& source, bool text, size_t sizeHint)
+    : source_(source),
+      text_(text),
+      size_(sizeHint > 0 && sizeHint < kReadBuffer
+                ? std::min(kReadBuffer, std::max(sizeHint + 1, kLeastReadBuffer))
+                : kReadBuffer) {}
 
 bool Reader::Fill() {
   if (ended_) return false;
-  if (!buf_) buf_.reset(new char[kReadBuffer]);
-  long n = source_.ReadBytes(buf_.get(), kReadBuffer);
+  if (!buf_) buf_.reset(new char[size_]);
+  long n = source_.ReadBytes(buf_.get(), size_);
   if (n > 0) {
     pos_ = 0;
     end_ = size_t(n);

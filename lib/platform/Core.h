@@ -55,7 +55,11 @@ size_t TextFromBytes(char* data, size_t size);
 // of the file is not an error.
 class Reader {
  public:
-  Reader(ByteSource& source, bool text);
+  // sizeHint: the file's size when known (0 if not). A file known to be
+  // smaller than a buffer fill gets a buffer of its own size plus one (a
+  // page at least): its first fill still reads all of it and the next meets
+  // the end, the same reads as with a whole buffer, without taking one.
+  Reader(ByteSource& source, bool text, size_t sizeHint = 0);
   int ReadChar();
   bool ReadRest(std::string& out);
   // One buffer fill appended to out, converted as ReadRest converts; in
@@ -73,6 +77,7 @@ class Reader {
   bool heldCr_ = false;  // ReadMore: a CR whose next byte is not read yet
   // Not zero-filled: a file opened for a short read costs no clearing.
   std::unique_ptr<char[]> buf_;
+  size_t size_;  // of buf_, and what each fill asks for
   size_t pos_ = 0;
   size_t end_ = 0;
 };

@@ -133,7 +133,8 @@ std::unique_ptr<File> Opened(std::unique_ptr<File::Impl> impl,
     if (!impl->temp.empty()) impl->Remember();
     impl->writer = std::make_unique<core::Writer>(*impl, mode.text);
   } else {
-    impl->reader = std::make_unique<core::Reader>(*impl, mode.text);
+    impl->reader = std::make_unique<core::Reader>(*impl, mode.text,
+                                                  impl->file->SizeHint());
   }
   impl->open = true;
   return std::make_unique<File>(std::move(impl));

@@ -10,7 +10,6 @@ namespace platform::memory {
 
 namespace {
 
-using ascii::EqualNoCase;
 using ascii::ToUpper;
 
 // The order of a and b once upper-cased: negative, zero or positive; a
@@ -35,6 +34,16 @@ bool SameBytes(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Equality ignoring ASCII case, of the disk's own for the same reason: this
+// file is built without the fuzzers' instrumentation, and a shared inline
+// copy of the library's may come from a file built with it.
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  return true;
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 template <typename Part>
@@ -49,10 +58,10 @@ std::string Join(const std::vector<Part>& parts, size_t from = 0,
 }
 
 // The components of path as views into it, "." and empty ones dropped and
-// ".." applied.
-std::vector<std::string_view> Views(std::string_view path) {
-  std::vector<std::string_view> parts;
-  // One allocation: at most one component per separator, plus one.
+// ".." applied, into parts (whose room is kept).
+void Views(std::string_view path, std::vector<std::string_view>& parts) {
+  parts.clear();
+  // At most one component per separator, plus one: one allocation at most.
   size_t most = 1;
   for (char c : path) most += IsSeparator(c) ? 1 : 0;
   parts.reserve(most);
@@ -68,13 +77,17 @@ std::vector<std::string_view> Views(std::string_view path) {
     }
     i = j + 1;
   }
-  return parts;
 }
 
 // Where a link leads: its target read from the directory holding it.
 std::string LinkPath(const std::string& dir, const std::string& target) {
   if (!target.empty() && IsSeparator(target[0])) return target;
-  return dir + "/" + target;
+  std::string path;
+  path.reserve(dir.size() + 1 + target.size());
+  path += dir;
+  path += '/';
+  path += target;
+  return path;
 }
 
 // True if node is dir or lies below it; the directories to look into are
@@ -127,9 +140,9 @@ bool NameOrder::operator()(std::string_view a, AsUpper b) const {
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
-  std::vector<std::string> parts;
-  for (std::string_view v : Views(path)) parts.emplace_back(v);
-  return parts;
+  std::vector<std::string_view> views;
+  Views(path, views);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 Node::~Node() {
@@ -146,7 +159,9 @@ Node::~Node() {
   }
 }
 
-Tree::Tree() : root_(NewNode(NodeType::kDirectory)) {}
+Tree::Tree() : root_(NewNode(NodeType::kDirectory)) {
+  scratch_.resize(size_t(kMaxLinks) + 2);
+}
 
 std::unique_ptr<Node> Tree::NewNode(NodeType type) {
   auto node = std::make_unique<Node>();
@@ -154,6 +169,15 @@ std::unique_ptr<Node> Tree::NewNode(NodeType type) {
   node->id = nextId_++;
   node->time = now_;
   if (type == NodeType::kFile) node->bytes = std::make_shared<const std::string>();
+  return node;
+}
+
+std::unique_ptr<Node> Tree::NewFile(std::string bytes) {
+  auto node = std::make_unique<Node>();
+  node->type = NodeType::kFile;
+  node->id = nextId_++;
+  node->time = now_;
+  node->bytes = std::make_shared<const std::string>(std::move(bytes));
   return node;
 }
 
@@ -200,25 +224,39 @@ void Tree::FileChanged(const Node& dir, std::string_view name) {
     }
 }
 
-void Tree::Remember(std::string_view spelling, Node* dir, std::string path,
+void Tree::Remember(std::string_view spelling, Node* dir, std::string_view path,
                     int links) const {
+  auto known = reached_.find(spelling);
+  if (known != reached_.end()) {
+    known->second.dir = dir;
+    known->second.path.assign(path);
+    known->second.links = links;
+    known->second.era = era_;
+    return;
+  }
   // A bound on what a long run may hold; forgetting costs only walks.
   if (reached_.size() >= 4096) reached_.clear();
-  reached_.insert_or_assign(std::string(spelling),
-                            Reached{dir, std::move(path), links});
+  reached_.emplace(std::string(spelling),
+                   Reached{dir, std::string(path), links, era_});
 }
 
 bool Tree::Locate(std::string_view path, Place& place, int depth) const {
-  place = Place{};
-  // The walk's end: the parent reached, and the last name looked up in it.
-  auto reach = [&place](Node* dir, std::string dirPath, int at,
-                        std::string_view name) {
+  place.parent = nullptr;
+  place.dir.clear();
+  place.name.clear();
+  place.given = {};
+  place.node = nullptr;
+  place.depth = 0;
+  place.limited = false;
+  // The walk's end: the parent reached (its path already in place.dir),
+  // and the last name looked up in it.
+  auto reach = [&place](Node* dir, int at, std::string_view name) {
     place.parent = dir;
-    place.dir = std::move(dirPath);
     place.depth = at;
+    place.given = name;
     const std::string* key = nullptr;
     place.node = Lookup(*dir, name, key);
-    place.name = place.node ? *key : std::string(name);
+    place.name.assign(place.node ? std::string_view(*key) : name);
     return true;
   };
   // A path that ends in a plain name: its directory is what its spelling up
@@ -234,15 +272,17 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
     spelling = path.substr(0, sep);
   }
   if (plain) {
-    auto known = reached_.find(spelling);
-    if (known != reached_.end()) {
-      const Reached& r = known->second;
+    if (const Reached* known = Known(spelling)) {
+      const Reached& r = *known;
       if (r.dir == nullptr) return false;
-      if (depth + r.links <= kMaxLinks)
-        return reach(r.dir, r.path, depth + r.links, last);
+      if (depth + r.links <= kMaxLinks) {
+        place.dir.assign(r.path);
+        return reach(r.dir, depth + r.links, last);
+      }
     }
   }
-  std::vector<std::string_view> parts = Views(path);
+  std::vector<std::string_view>& parts = ScratchAt(depth).parts;
+  Views(path, parts);
   if (parts.empty()) {
     place.node = root_.get();
     place.depth = depth;
@@ -250,8 +290,7 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
   }
   Node* dir = root_.get();
   // The stored path of dir, "/name" per directory walked ("" at the root).
-  std::string walked;
-  walked.reserve(path.size() + 1);
+  std::string& walked = place.dir;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string* key = nullptr;
     Node* child = Lookup(*dir, parts[i], key);
@@ -265,12 +304,16 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
         place.limited = true;
         return false;
       }
-      std::string next = LinkPath(walked.empty() ? "/" : walked, child->target);
+      std::string next = LinkPath(walked.empty() ? std::string("/") : walked,
+                                  child->target);
       next += Join(parts, i + 1);
       const bool found = Locate(next, place, depth + 1);
       if (plain && (found || !place.limited))
         Remember(spelling, found ? place.parent : nullptr,
-                 found ? place.dir : std::string(), place.depth - depth);
+                 found ? std::string_view(place.dir) : std::string_view(),
+                 place.depth - depth);
+      // The name as given in this path: next is gone.
+      place.given = parts.back();
       return found;
     }
     dir = child;
@@ -279,11 +322,12 @@ bool Tree::Locate(std::string_view path, Place& place, int depth) const {
   }
   if (walked.empty()) walked.push_back('/');
   if (plain) Remember(spelling, dir, walked, 0);
-  return reach(dir, std::move(walked), depth, parts.back());
+  return reach(dir, depth, parts.back());
 }
 
 Node* Tree::Resolve(std::string_view path, bool follow, int depth) const {
-  Place place;
+  // Only the node is handed on: the place of this depth serves every walk.
+  Place& place = ScratchAt(depth).place;
   if (!Locate(path, place, depth) || place.node == nullptr) return nullptr;
   if (!follow || place.node->type != NodeType::kLink) return place.node;
   if (depth >= kMaxLinks) return nullptr;
@@ -296,17 +340,19 @@ const Node* Tree::Find(std::string_view path, bool follow) const {
 }
 
 bool Tree::Add(std::string_view path, std::unique_ptr<Node> node) {
-  std::vector<std::string> parts = SplitPath(path);
-  if (parts.empty()) return false;
-  Place place;
+  // No walk runs while this place is used: the one of depth 0 serves.
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place)) return false;
+  // The root (no name) has no parent.
   if (place.parent == nullptr || place.parent->type != NodeType::kDirectory) return false;
   auto& children = place.parent->children;
-  if (children.count(parts.back())) return false;
+  const std::string_view name = place.given;
+  if (children.count(name)) return false;
   const bool file = node->type == NodeType::kFile;
-  children.emplace(parts.back(), std::move(node));
+  Node& parent = *place.parent;
+  children.emplace(std::string(name), std::move(node));
   if (file)
-    FileChanged(*place.parent, parts.back());
+    FileChanged(parent, name);
   else
     Changed();
   return true;
@@ -317,9 +363,12 @@ bool Tree::AddDirectory(std::string_view path) {
 }
 
 bool Tree::AddDirectories(std::string_view path) {
-  std::vector<std::string> parts = SplitPath(path);
-  for (size_t i = 1; i <= parts.size(); ++i) {
-    std::string prefix = Join(parts, 0, i);
+  std::vector<std::string_view> parts;
+  Views(path, parts);
+  std::string prefix;  // "/" + each part so far, "/" between them
+  for (std::string_view part : parts) {
+    prefix += '/';
+    prefix += part;
     Node* n = Resolve(prefix, true);
     if (n != nullptr && n->type == NodeType::kDirectory) continue;
     if (n != nullptr || !AddDirectory(prefix)) return false;
@@ -328,19 +377,16 @@ bool Tree::AddDirectories(std::string_view path) {
 }
 
 bool Tree::AddFile(std::string_view path, std::string bytes) {
-  std::vector<std::string> parts = SplitPath(path);
-  Place place;
-  if (!parts.empty() && Locate(path, place) && place.parent) {
-    auto it = place.parent->children.find(parts.back());
+  Place& place = ScratchAt(0).place;
+  if (Locate(path, place) && place.parent) {
+    auto it = place.parent->children.find(place.given);
     if (it != place.parent->children.end()) {
       if (it->second->type != NodeType::kFile) return false;
       it->second->bytes = std::make_shared<const std::string>(std::move(bytes));
       return true;
     }
   }
-  auto node = NewNode(NodeType::kFile);
-  node->bytes = std::make_shared<const std::string>(std::move(bytes));
-  return Add(path, std::move(node));
+  return Add(path, NewFile(std::move(bytes)));
 }
 
 bool Tree::AddLink(std::string_view path, std::string target) {
@@ -391,8 +437,9 @@ bool Tree::List(std::string_view path, std::vector<Listed>& entries) const {
 const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
                                                uint64_t* id) const {
   // One walk gives both the directory (as Resolve follows a link in the
-  // last component) and its canonical path (as Canonical spells it).
-  Place at;
+  // last component) and its canonical path (as Canonical spells it). The
+  // walks below start at depth 1 or use the spare place.
+  Place& at = ScratchAt(0).place;
   if (!Locate(path, at) || at.node == nullptr) return nullptr;
   const Node* dir = at.node;
   if (dir->type == NodeType::kLink) dir = Resolve(LinkPath(at.dir, dir->target), true, 1);
@@ -404,9 +451,8 @@ const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
   };
   // The entries' own paths are walked next: through this spelling, to here.
   if (dir == at.node) {
-    auto known = reached_.find(path);
-    if (known == reached_.end() || known->second.dir != dir ||
-        known->second.links != at.depth)
+    const Reached* known = Known(path);
+    if (known == nullptr || known->dir != dir || known->links != at.depth)
       Remember(path, at.node, here(), at.depth);
   }
   auto known = listed_.find(dir);
@@ -417,7 +463,7 @@ const std::vector<Tree::Listed>* Tree::Listing(std::string_view path,
   // then looked up in the directory that walk reached.
   std::vector<Listed> entries;
   entries.reserve(dir->children.size());
-  Place base;
+  Place& base = ScratchAt(0).spare;
   bool walked = false, reached = false;
   for (const auto& [name, child] : dir->children) {
     Listed e{name, child->type, false};
@@ -449,7 +495,7 @@ bool Tree::Read(std::string_view path,
 }
 
 std::string Tree::Canonical(std::string_view path) const {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr) return "";
   if (place.parent == nullptr) return "/";
   return (place.dir == "/" ? "" : place.dir) + "/" + place.name;
@@ -479,9 +525,7 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
     if (n == nullptr) return false;  // a dangling link is not followed
   }
   if (n == nullptr) {
-    auto node = NewNode(NodeType::kFile);
-    node->bytes = std::make_shared<const std::string>(std::move(bytes));
-    place.parent->children.emplace(place.name, std::move(node));
+    place.parent->children.emplace(place.name, NewFile(std::move(bytes)));
     FileChanged(*place.parent, place.name);
     return true;
   }
@@ -491,7 +535,8 @@ bool Tree::Replace(std::string_view path, std::string bytes) {
 }
 
 bool Tree::Rename(std::string_view from, std::string_view to) {
-  Place src, dst;
+  Place& src = ScratchAt(0).place;
+  Place& dst = ScratchAt(0).spare;
   if (!Locate(from, src) || src.node == nullptr || src.parent == nullptr) return false;
   if (!Locate(to, dst) || dst.parent == nullptr) return false;
   if (dst.node == src.node) return true;
@@ -511,7 +556,7 @@ bool Tree::Rename(std::string_view from, std::string_view to) {
 }
 
 bool Tree::Delete(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type == NodeType::kDirectory || place.node->readOnly) return false;
   const bool file = place.node->type == NodeType::kFile;
@@ -522,7 +567,7 @@ bool Tree::Delete(std::string_view path) {
 }
 
 bool Tree::MakeDirectory(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.parent == nullptr || place.node != nullptr)
     return false;
   Changed();
@@ -531,7 +576,7 @@ bool Tree::MakeDirectory(std::string_view path) {
 }
 
 bool Tree::RemoveDirectory(std::string_view path) {
-  Place place;
+  Place& place = ScratchAt(0).place;
   if (!Locate(path, place) || place.node == nullptr || place.parent == nullptr) return false;
   if (place.node->type != NodeType::kDirectory || !place.node->children.empty())
     return false;

@@ -153,16 +153,35 @@ class Tree {
     Node* parent = nullptr;  // null for the root itself
     std::string dir;         // the parent's path as stored
     std::string name;        // as given, or as stored when an entry matches
+    std::string_view given;  // the last name as given: a view into the path
+                             // that Locate was handed ("" for the root)
     Node* node = nullptr;
     int depth = 0;         // the link depth the walk ended at
     bool limited = false;  // failed: more links than kMaxLinks allows
   };
   // Walks every component but the last (following links), then looks up
   // the last one without following it. False if the parent is missing.
+  // place's strings keep their room: a place used again walks without
+  // allocating.
   bool Locate(std::string_view path, Place& place, int depth = 0) const;
   // Locate, then follows links in the last component too.
   Node* Resolve(std::string_view path, bool follow, int depth = 0) const;
   std::unique_ptr<Node> NewNode(NodeType type);
+  // A new file holding bytes.
+  std::unique_ptr<Node> NewFile(std::string bytes);
+  // What one walk at a link depth works in, kept from walk to walk so that
+  // walks allocate nothing once the room is there: the components of its
+  // path, and the place Resolve locates at that depth. A walk at depth d
+  // only starts walks at depth d + 1 while it uses them. At depth 0, the
+  // places of the operations that walk no further while they hold them
+  // (Add, Listing, Rename, ...): place, and spare for a second one.
+  struct Scratch {
+    std::vector<std::string_view> parts;
+    Place place;
+    Place spare;
+  };
+  Scratch& ScratchAt(int depth) const { return scratch_[size_t(depth)]; }
+  mutable std::vector<Scratch> scratch_;
   bool Add(std::string_view path, std::unique_ptr<Node> node);
 
   // The directories earlier walks reached, by the spelling of the path that
@@ -171,12 +190,16 @@ class Tree {
   // missing or no directory (a failure at any link depth). Walks of a
   // directory's entries one after the other (a listing, then a query per
   // entry, or the targets of its links) then walk the path once. A change
-  // of the tree's structure that a walk could see forgets them all.
+  // of the tree's structure that a walk could see forgets them all: it
+  // starts a new era, and only what was learnt in the current one counts
+  // (the records of earlier ones are written over in place, so that
+  // walking the same spellings again after a change allocates nothing).
   struct Reached {
     Node* dir = nullptr;
     std::string path;  // as Place::dir
     int links = 0;     // followed on the way: usable from a link depth d
                        // where d + links <= kMaxLinks
+    uint64_t era = 0;  // when it was learnt
   };
   struct SameSpelling {
     using is_transparent = void;
@@ -188,14 +211,21 @@ class Tree {
       return std::hash<std::string_view>()(s);
     }
   };
-  void Remember(std::string_view spelling, Node* dir, std::string path,
+  void Remember(std::string_view spelling, Node* dir, std::string_view path,
                 int links) const;
+  // What walks learnt in the current era, if anything, by spelling.
+  const Reached* Known(std::string_view spelling) const {
+    auto known = reached_.find(spelling);
+    return known != reached_.end() && known->second.era == era_ ? &known->second
+                                                                : nullptr;
+  }
   // Forgets what walks learnt: after any change of the tree's structure
   // but one that FileChanged shows walks cannot see.
   void Changed() {
-    reached_.clear();
+    ++era_;
     listed_.clear();
   }
+  uint64_t era_ = 0;
   // After a file entry named name was added to dir or removed from it.
   void FileChanged(const Node& dir, std::string_view name);
   mutable std::unordered_map<std::string, Reached, ViewHash, SameSpelling>

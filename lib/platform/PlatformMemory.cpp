@@ -25,7 +25,7 @@ EntryType TypeOf(NodeType t) {
 
 // The entries of the directory path of tree, typed as the platform types
 // them.
-bool ListInto(const Tree& tree, const std::string& path, std::vector<Entry>& entries,
+bool ListInto(const Tree& tree, std::string_view path, std::vector<Entry>& entries,
               uint64_t* id = nullptr) {
   const std::vector<Tree::Listed>* listed = tree.Listing(path, id);
   if (listed == nullptr) return false;
@@ -56,6 +56,9 @@ class MemoryReader final : public BackendFile {
   }
   bool Write(const char*, size_t) override { return false; }
   bool Close() override { return true; }
+  // The bytes' length, as a disk file's size is known when it opens: a
+  // whole-file read then takes room for the file, not a stream's buffer.
+  size_t SizeHint() const override { return bytes_->size(); }
 
  private:
   std::shared_ptr<const std::string> bytes_;
@@ -226,7 +229,12 @@ class MemoryDirectory final : public BackendDirectory {
   }
   // The path of the child name in the tree.
   std::string At(const std::string& name) const {
-    return (path_ == "/" ? "" : path_) + "/" + name;
+    std::string at;
+    at.reserve(path_.size() + 1 + name.size());
+    if (path_ != "/") at = path_;
+    at += '/';
+    at += name;
+    return at;
   }
 
   Tree& tree_;
@@ -260,9 +268,14 @@ class MemoryLock final : public BackendLock {
 MemoryBackend::MemoryBackend(Tree& tree, std::string cwd)
     : tree_(tree), cwd_(std::move(cwd)) {}
 
-std::string MemoryBackend::InTree(const std::string& path) const {
+std::string_view MemoryBackend::InTree(const std::string& path,
+                                       std::string& room) const {
   if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return path;
-  return cwd_ + "\\" + path;
+  room.reserve(cwd_.size() + 1 + path.size());
+  room = cwd_;
+  room += '\\';
+  room += path;
+  return room;
 }
 
 std::string MemoryBackend::FullPath(const std::string& path) {
@@ -274,7 +287,8 @@ std::string MemoryBackend::FullPath(const std::string& path) {
 
 bool MemoryBackend::ChangeDirectory(const std::string& path) {
   std::string full = FullPath(path);
-  const Node* n = tree_.Find(InTree(full), true);
+  std::string room;
+  const Node* n = tree_.Find(InTree(full, room), true);
   if (full.empty() || n == nullptr || n->type != NodeType::kDirectory) return false;
   // Kept as given, without a trailing separator (but for the root).
   while (full.size() > 1 && full.back() == '\\') full.pop_back();
@@ -283,26 +297,31 @@ bool MemoryBackend::ChangeDirectory(const std::string& path) {
 }
 
 bool MemoryBackend::IsDirectory(const std::string& path) {
-  const Node* n = tree_.Find(InTree(path), true);
+  std::string room;
+  const Node* n = tree_.Find(InTree(path, room), true);
   return n != nullptr && n->type == NodeType::kDirectory;
 }
 
 bool MemoryBackend::IsLink(const std::string& path) {
-  const Node* n = tree_.Find(InTree(path), false);
+  std::string room;
+  const Node* n = tree_.Find(InTree(path, room), false);
   return n != nullptr && n->type == NodeType::kLink;
 }
 
 bool MemoryBackend::EntryExists(const std::string& path) {
-  return tree_.Find(InTree(path), false) != nullptr;
+  std::string room;
+  return tree_.Find(InTree(path, room), false) != nullptr;
 }
 
 bool MemoryBackend::IsReadOnly(const std::string& path) {
-  const Node* n = tree_.Find(InTree(path), true);
+  std::string room;
+  const Node* n = tree_.Find(InTree(path, room), true);
   return n != nullptr && n->type == NodeType::kFile && n->readOnly;
 }
 
 std::string MemoryBackend::DirectoryIdentity(const std::string& path) {
-  const Node* n = tree_.Find(InTree(path), true);
+  std::string room;
+  const Node* n = tree_.Find(InTree(path, room), true);
   if (n == nullptr || n->type != NodeType::kDirectory) return "";
   return Identity(n->id);
 }
@@ -311,7 +330,8 @@ bool MemoryBackend::ListWithIdentity(const std::string& path,
                                      std::vector<Entry>& entries,
                                      std::string& identity) {
   uint64_t id = 0;
-  if (!ListInto(tree_, InTree(path), entries, &id)) {
+  std::string room;
+  if (!ListInto(tree_, InTree(path, room), entries, &id)) {
     identity.clear();
     return false;
   }
@@ -320,14 +340,16 @@ bool MemoryBackend::ListWithIdentity(const std::string& path,
 }
 
 bool MemoryBackend::GetCreationTime(const std::string& path, int64_t& seconds) {
-  const Node* n = tree_.Find(InTree(path), true);
+  std::string room;
+  const Node* n = tree_.Find(InTree(path, room), true);
   if (n == nullptr) return false;
   seconds = n->time;
   return true;
 }
 
 bool MemoryBackend::List(const std::string& path, std::vector<Entry>& entries) {
-  return ListInto(tree_, InTree(path), entries);
+  std::string room;
+  return ListInto(tree_, InTree(path, room), entries);
 }
 
 bool MemoryBackend::LocalTime(int64_t seconds, struct tm& local) {
@@ -340,15 +362,18 @@ bool MemoryBackend::LocalTime(int64_t seconds, struct tm& local) {
 }
 
 bool MemoryBackend::DeleteFile(const std::string& path) {
-  return tree_.Delete(InTree(path));
+  std::string room;
+  return tree_.Delete(InTree(path, room));
 }
 
 bool MemoryBackend::CreateDirectory(const std::string& path) {
-  return tree_.MakeDirectory(InTree(path));
+  std::string room;
+  return tree_.MakeDirectory(InTree(path, room));
 }
 
 bool MemoryBackend::RemoveDirectory(const std::string& path) {
-  std::string p = InTree(path);
+  std::string room;
+  const std::string_view p = InTree(path, room);
   const Node* n = tree_.Find(p, false);
   if (n != nullptr && n->type == NodeType::kLink) {
     // A link to a directory goes itself; what it names stays.
@@ -366,7 +391,8 @@ std::unique_ptr<BackendFile> MemoryBackend::OpenRead(const std::string& path) {
 std::unique_ptr<BackendFile> MemoryBackend::OpenReadOrAbsent(
     const std::string& path, bool& absent) {
   std::shared_ptr<const std::string> bytes;
-  const std::string p = InTree(path);
+  std::string room;
+  const std::string_view p = InTree(path, room);
   absent = false;
   if (!tree_.Read(p, bytes)) {
     absent = tree_.Find(p, false) == nullptr;
@@ -377,7 +403,8 @@ std::unique_ptr<BackendFile> MemoryBackend::OpenReadOrAbsent(
 
 std::unique_ptr<BackendFile> MemoryBackend::CreateReplacement(
     const std::string& path, std::string& target, std::string& temp) {
-  std::string p = InTree(path);
+  std::string room;
+  const std::string_view p = InTree(path, room);
   if (!p.empty() && (p.back() == '\\' || p.back() == '/')) return nullptr;
   target = tree_.Destination(p);
   if (target.empty() || target == "/") return nullptr;
@@ -402,7 +429,8 @@ bool MemoryBackend::Replace(const std::string& temp, const std::string& target) 
 void MemoryBackend::RemoveTemp(const std::string& temp) { tree_.Delete(temp); }
 
 std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectory(const std::string& path) {
-  std::string p = InTree(path);
+  std::string room;
+  const std::string_view p = InTree(path, room);
   const Node* n = tree_.Find(p, false);
   if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
   return std::make_unique<MemoryDirectory>(tree_, tree_.Canonical(p), n->id,
@@ -411,7 +439,8 @@ std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectory(const std::string
 
 std::unique_ptr<BackendDirectory> MemoryBackend::OpenDirectoryFollowing(
     const std::string& path) {
-  const std::string p = tree_.Destination(InTree(path));
+  std::string room;
+  const std::string p = tree_.Destination(InTree(path, room));
   const Node* n = p.empty() ? nullptr : tree_.Find(p, false);
   if (n == nullptr || n->type != NodeType::kDirectory) return nullptr;
   return std::make_unique<MemoryDirectory>(tree_, p, n->id, tempCounter_);

@@ -75,8 +75,8 @@ class MemoryBackend final : public Backend {
 
  private:
   // The path inside the tree: relative paths start at the current
-  // directory.
-  std::string InTree(const std::string& path) const;
+  // directory, spelled out in room; an absolute path is itself.
+  std::string_view InTree(const std::string& path, std::string& room) const;
 
   memory::Tree& tree_;
   std::string cwd_;

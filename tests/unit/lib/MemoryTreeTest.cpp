@@ -68,6 +68,29 @@ TEST(MemoryTree, LookupTakesExactNameFirstThenFirstTwinIgnoringCase) {
   EXPECT_EQ(t.Canonical("/nothing/x"), "");
 }
 
+// A builder walks to the parent as every walk does (links, "." and "..",
+// the case rule) and names the entry exactly as the path's last name is
+// spelled.
+TEST(MemoryTree, BuildersNameTheEntryAsTheLastNameIsSpelled) {
+  Tree t;
+  ASSERT_TRUE(t.AddDirectory("/a"));
+  ASSERT_TRUE(t.AddDirectory("/b"));
+  ASSERT_TRUE(t.AddLink("/a/l", "/b"));
+  EXPECT_TRUE(t.AddDirectory("/a/l/New"));                // through the link
+  EXPECT_FALSE(t.AddDirectory("/A/L/New"));               // that very name is there
+  EXPECT_TRUE(t.AddLink("/b/../a/l/Link2", "/a"));        // ".." first, then the link
+  EXPECT_TRUE(t.AddFile("/A/./x/../Twin", "1"));           // the parent by the case rule
+  EXPECT_TRUE(t.AddFile("/a/TWIN", "2"));                  // a case twin
+  EXPECT_TRUE(t.AddFile("/a/Twin", "3"));                  // the same name: new bytes
+  EXPECT_FALSE(t.AddFile("/a/..", "root"));                // the root has no name
+  EXPECT_FALSE(t.AddDirectory("/"));
+  EXPECT_EQ(Names(t, "/b"), (std::vector<std::string>{"Link2", "New"}));
+  EXPECT_EQ(Names(t, "/a"), (std::vector<std::string>{"l", "TWIN", "Twin"}));
+  EXPECT_EQ(Content(t, "/a/Twin"), "3");
+  EXPECT_EQ(Content(t, "/a/TWIN"), "2");
+  EXPECT_EQ(t.Canonical("/a/l/link2/L/new"), "/b/New");
+}
+
 TEST(MemoryTree, LinksAreFollowedExceptWhereTheEntryItselfIsMeant) {
   Tree t;
   ASSERT_TRUE(t.AddDirectories("/top/real/sub"));
