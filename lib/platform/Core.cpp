@@ -300,8 +300,22 @@ bool Writer::Flush() {
   return !failed_;
 }
 
+// The buffer holds at least end_ + more bytes, up to a whole buffer's
+// worth: it starts at the size of the first write (at least a page) and
+// doubles, so that a small file never takes a whole buffer. The writes to
+// the sink are the same as with a whole buffer from the start.
+void Writer::Reserve(size_t more) {
+  const size_t need = std::min(kWriteBuffer, end_ + more);
+  if (need <= capacity_) return;
+  size_t capacity = std::max(capacity_ * 2, std::max(need, kLeastWriteBuffer));
+  capacity = std::min(capacity, kWriteBuffer);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (end_ > 0) std::memcpy(grown.get(), buf_.get(), end_);
+  buf_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 void Writer::Put(const char* data, size_t size) {
-  if (!buf_) buf_.reset(new char[kWriteBuffer]);
   while (size > 0 && !failed_) {
     if (end_ == kWriteBuffer && !Flush()) return;
     if (end_ == 0 && size > kWriteBuffer) {
@@ -316,6 +330,7 @@ void Writer::Put(const char* data, size_t size) {
       continue;
     }
     size_t n = std::min(size, kWriteBuffer - end_);
+    Reserve(n);
     std::memcpy(buf_.get() + end_, data, n);
     end_ += n;
     data += n;

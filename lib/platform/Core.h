@@ -104,13 +104,17 @@ class Writer {
 
  private:
   void Put(const char* data, size_t size);
+  void Reserve(size_t more);
 
+  static constexpr size_t kLeastWriteBuffer = 4096;
   ByteSink& sink_;
   bool text_;
   bool failed_ = false;
-  // Made on the first write and not zero-filled: a write of a small file
-  // fills only what it writes.
+  // Made on the first write, as large as the writes so far need, and not
+  // zero-filled: a write of a small file takes and fills only what it
+  // writes.
   std::unique_ptr<char[]> buf_;
+  size_t capacity_ = 0;
   size_t end_ = 0;
 };
 
