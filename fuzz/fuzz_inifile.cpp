@@ -101,7 +101,9 @@ void CheckLookups(CIniFile& ini, const std::vector<Query>& queries) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void RunInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string first = fuzz_support::ScratchFile("first.ini");
   std::string second = fuzz_support::ScratchFile("second.ini");
@@ -200,5 +202,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!ini.Save());
     if (modified) FUZZ_CHECK(fuzz_support::ReadBytes(first) == fuzz_support::ReadBytes(second));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunInput(data, size);
+  // The disk goes with the input, so that every input frees what it
+  // allocated (see DropDisk).
+  fuzz_support::DropDisk();
   return 0;
 }

@@ -245,7 +245,9 @@ void MergeAndRemove(CTxtSetup& model, const uint8_t* data, size_t size,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void RunInput(const uint8_t* data, size_t size) {
   fuzz_support::FreshDisk();
   std::string input = fuzz_support::ScratchFile("input.oem");
   fuzz_support::WriteBytes(input, std::string(reinterpret_cast<const char*>(data), size));
@@ -260,5 +262,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoundTrip(model);
   else
     MergeAndRemove(model, data, size, input);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunInput(data, size);
+  // The disk goes with the input, so that every input frees what it
+  // allocated (see DropDisk).
+  fuzz_support::DropDisk();
   return 0;
 }

@@ -13,7 +13,11 @@ SECONDS_EACH=${FUZZ_SECONDS:-30}
 ARTIFACTS=${FUZZ_ARTIFACTS:-$BUILD/fuzz-artifacts}
 JOBS=$(nproc)
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Five frames of the stack of each allocation and deallocation are kept for
+# the reports (30 by default): taking them is a good part of the cost of an
+# allocation under the sanitizer, and a finding is replayed from its kept
+# input with full stacks anyway. What is detected stays the same.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_context_size=5}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # Every target runs on the in-memory backend: none opens a real file for an
 # input, so no scratch directory is needed.
