@@ -747,26 +747,36 @@ def bench_repeated_key(build, scratch, runs, drivers=30):
                   b"Path = txtsetup.oem\r\nSupported Systems = All\r\n")
         sets[repeated] = (oem, tree)
 
-    figures = {}
-    for repeated, (oem, tree) in sets.items():
-        times, peak, ended = [], 0, ""
-        for _ in range(runs):
+    # The two builds in turns, so that each ratio compares runs made side
+    # by side (a build of 30 drivers takes some 20 ms: a stretch of a busy
+    # machine would otherwise show as a difference between the two).
+    times = {False: [], True: []}
+    peaks = {False: 0, True: 0}
+    endings = {False: "", True: ""}
+    for _ in range(runs):
+        for repeated, (oem, tree) in sets.items():
+            if endings[repeated]:
+                continue
             shutil.rmtree(os.path.join(oem, "textmode"), ignore_errors=True)
             # 60 s, files of 1 GB and 4 GB of memory are far beyond what
             # the set needs; a build that blows up is stopped there.
             t, kb, ended = limited([prowl, tree, "/T", "/W:0", "/V:0"], 60,
                                    1 << 30, 4 << 30)
-            times.append(t)
-            if ended:
-                break
-            peak = max(peak, kb)
+            times[repeated].append(t)
+            endings[repeated] = ended
+            if not ended:
+                peaks[repeated] = max(peaks[repeated], kb)
+    ratios = [b / a for a, b in zip(times[False], times[True])]
+    figures = {}
+    for repeated, (oem, tree) in sets.items():
+        peak, ended = peaks[repeated], endings[repeated]
         target = os.path.join(oem, "textmode")
         oem_bytes = os.path.getsize(os.path.join(target, "TxtSetup.oem")) \
             if os.path.exists(os.path.join(target, "TxtSetup.oem")) else 0
         set_bytes = sum(os.path.getsize(os.path.join(target, f))
                         for f in os.listdir(target)) \
             if os.path.isdir(target) else 0
-        figures[repeated] = (statistics.median(times), peak, ended,
+        figures[repeated] = (statistics.median(times[repeated]), peak, ended,
                              oem_bytes, set_bytes)
         shutil.rmtree(os.path.dirname(oem))
     t0, peak0, _, oem0, set0 = figures[False]
@@ -782,11 +792,12 @@ def bench_repeated_key(build, scratch, runs, drivers=30):
         return
     print("  %-34s %9.3f s   %d alone %.3f s   %.2fx; TxtSetup.oem %d / %d "
           "bytes, set %d / %d bytes, peak %d / %d KB" %
-          (label, t1, drivers, t0, t1 / t0, oem1, oem0, set1, set0, peak1,
-           peak0), flush=True)
+          (label, t1, drivers, t0, statistics.median(ratios), oem1, oem0,
+           set1, set0, peak1, peak0), flush=True)
     ROWS.append((label, "%.3f s" % t1, "%d drivers alone %.3f s" % (drivers, t0),
                  "%.2fx; set %.2fx (TxtSetup.oem %d / %d bytes); peak %d / "
-                 "%d KB" % (t1 / t0, set1 / set0, oem1, oem0, peak1, peak0),
+                 "%d KB" % (statistics.median(ratios), set1 / set0, oem1, oem0,
+                            peak1, peak0),
                  "", "<= 1.5x, set <= 1.1x"))
 
 
