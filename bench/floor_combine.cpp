@@ -36,22 +36,11 @@
 #include <string_view>
 #include <vector>
 
+#include "FloorSupport.h"
+
 namespace {
 
-// One record of getdents64 as the kernel lays it out.
-struct LinuxDirent64 {
-  unsigned long long d_ino;
-  long long d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
-
-[[noreturn]] void Fail(const char* what, std::string_view name) {
-  std::fprintf(stderr, "floor_combine: %s %.*s: %s\n", what,
-               static_cast<int>(name.size()), name.data(), std::strerror(errno));
-  std::exit(1);
-}
+using floor_support::Fail;
 
 // The keys of a driver's section in the combined file, in its order.
 constexpr std::array<std::string_view, 11> kKeys = {
@@ -98,6 +87,7 @@ std::array<std::string_view, 11> DriverValues(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  floor_support::program = "floor_combine";
   bool report = argc == 4 && std::string_view(argv[3]) == "--report";
   if (argc != 3 && !report) {
     std::fprintf(stderr, "usage: floor_combine ROOT OUT [--report]\n");
@@ -109,26 +99,10 @@ int main(int argc, char** argv) {
   int rootFd = open(root, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (rootFd < 0) Fail("cannot open", root);
   std::vector<std::string> drivers;
-  std::vector<char> listBuffer(32 * 1024);
-  for (;;) {
-    long got = syscall(SYS_getdents64, rootFd, listBuffer.data(), listBuffer.size());
-    if (got < 0) Fail("cannot list", root);
-    if (got == 0) break;
-    for (long at = 0; at < got;) {
-      const auto& entry = *reinterpret_cast<const LinuxDirent64*>(listBuffer.data() + at);
-      at += entry.d_reclen;
-      std::string_view name(entry.d_name);
-      if (name == "." || name == "..") continue;
-      bool dir = entry.d_type == DT_DIR;
-      if (entry.d_type == DT_UNKNOWN) {
-        struct stat st;
-        if (fstatat(rootFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-          Fail("cannot stat", name);
-        dir = S_ISDIR(st.st_mode);
-      }
-      if (dir) drivers.emplace_back(name);
-    }
-  }
+  floor_support::List(rootFd, root, [&](const floor_support::LinuxDirent64& entry,
+                                       unsigned char type) {
+    if (type == DT_DIR) drivers.emplace_back(entry.d_name);
+  });
   std::sort(drivers.begin(), drivers.end(), [](const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
   });

@@ -38,22 +38,13 @@
 #include <string_view>
 #include <vector>
 
+#include "FloorSupport.h"
+
 namespace {
 
-// One record of getdents64 as the kernel lays it out.
-struct LinuxDirent64 {
-  unsigned long long d_ino;
-  long long d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
-
-[[noreturn]] void Fail(const char* what, std::string_view name) {
-  std::fprintf(stderr, "floor_scan: %s %.*s: %s\n", what,
-               static_cast<int>(name.size()), name.data(), std::strerror(errno));
-  std::exit(1);
-}
+using floor_support::Fail;
+using floor_support::LinuxDirent64;
+using floor_support::List;
 
 struct Counts {
   long drivers = 0;
@@ -66,40 +57,8 @@ struct Counts {
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// The one buffer every listing goes through.
-std::vector<char> listBuffer(32 * 1024);
 // The one buffer every read goes through; it grows for a larger file.
 std::vector<char> readBuffer(64 * 1024);
-
-// The entry's type from d_type, or from an fstatat where the file system
-// leaves d_type unknown.
-unsigned char EntryType(int dirFd, const LinuxDirent64& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
-  struct stat st;
-  if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    Fail("cannot stat", entry.d_name);
-  if (S_ISDIR(st.st_mode)) return DT_DIR;
-  if (S_ISREG(st.st_mode)) return DT_REG;
-  return DT_UNKNOWN;
-}
-
-// Calls each(entry, type) for every entry of the open directory dirFd but
-// "." and "..", reading until getdents64 reports the end.
-template <typename Each>
-void List(int dirFd, std::string_view name, Each each) {
-  for (;;) {
-    long got = syscall(SYS_getdents64, dirFd, listBuffer.data(), listBuffer.size());
-    if (got < 0) Fail("cannot list", name);
-    if (got == 0) return;
-    for (long at = 0; at < got;) {
-      const auto& entry = *reinterpret_cast<const LinuxDirent64*>(listBuffer.data() + at);
-      at += entry.d_reclen;
-      std::string_view entryName(entry.d_name);
-      if (entryName == "." || entryName == "..") continue;
-      each(entry, EntryType(dirFd, entry));
-    }
-  }
-}
 
 // Reads the whole file name of dirFd into readBuffer; a short read of a
 // regular file is its end.
@@ -228,6 +187,7 @@ void ScanDriver(int rootFd, const char* name, Counts& counts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  floor_support::program = "floor_scan";
   const char* root = nullptr;
   bool rescan = false;
   bool report = false;
