@@ -20,8 +20,6 @@ std::string ResolveNames(Backend& backend, const std::string& native);
 
 // path with every backslash a slash.
 std::string Slashed(std::string_view path);
-// Slashed, in place.
-void MakeSlashed(std::string& path);
 
 // The path for an operation that creates an entry: resolved first, so that
 // an existing entry matching ignoring case is the one used.

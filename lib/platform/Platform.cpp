@@ -79,6 +79,8 @@ std::string ResolveNames(Backend& backend, const std::string& native) {
   return out;
 }
 
+namespace {
+
 // Every backslash of path made a slash, in place.
 void MakeSlashed(std::string& path) {
   char* const begin = path.data();
@@ -87,6 +89,8 @@ void MakeSlashed(std::string& path) {
                              p, '\\', size - size_t(p - begin)))) != nullptr;)
     *p++ = '/';
 }
+
+}  // namespace
 
 std::string Slashed(std::string_view path) {
   std::string native(path);
@@ -190,9 +194,8 @@ bool EntryExists(const std::string& path) {
 bool IsReadableFileAsWritten(std::string_view path) {
   if (path.empty()) return false;
   Backend& backend = CurrentBackend();
-  std::string native(path);
-  if (!backend.ResolvesNames()) names::MakeSlashed(native);
-  return backend.IsReadableFile(native);
+  return backend.IsReadableFile(backend.ResolvesNames() ? std::string(path)
+                                                        : Slashed(path));
 }
 
 bool IsReadOnly(const std::string& path) {

@@ -278,6 +278,12 @@ std::string_view MemoryBackend::InTree(const std::string& path,
   return room;
 }
 
+const Node* MemoryBackend::FindInTree(const std::string& path,
+                                     bool follow) const {
+  std::string room;
+  return tree_.Find(InTree(path, room), follow);
+}
+
 std::string MemoryBackend::FullPath(const std::string& path) {
   std::string text = path;
   for (char& c : text)
@@ -287,8 +293,7 @@ std::string MemoryBackend::FullPath(const std::string& path) {
 
 bool MemoryBackend::ChangeDirectory(const std::string& path) {
   std::string full = FullPath(path);
-  std::string room;
-  const Node* n = tree_.Find(InTree(full, room), true);
+  const Node* n = FindInTree(full, true);
   if (full.empty() || n == nullptr || n->type != NodeType::kDirectory) return false;
   // Kept as given, without a trailing separator (but for the root).
   while (full.size() > 1 && full.back() == '\\') full.pop_back();
@@ -297,31 +302,26 @@ bool MemoryBackend::ChangeDirectory(const std::string& path) {
 }
 
 bool MemoryBackend::IsDirectory(const std::string& path) {
-  std::string room;
-  const Node* n = tree_.Find(InTree(path, room), true);
+  const Node* n = FindInTree(path, true);
   return n != nullptr && n->type == NodeType::kDirectory;
 }
 
 bool MemoryBackend::IsLink(const std::string& path) {
-  std::string room;
-  const Node* n = tree_.Find(InTree(path, room), false);
+  const Node* n = FindInTree(path, false);
   return n != nullptr && n->type == NodeType::kLink;
 }
 
 bool MemoryBackend::EntryExists(const std::string& path) {
-  std::string room;
-  return tree_.Find(InTree(path, room), false) != nullptr;
+  return FindInTree(path, false) != nullptr;
 }
 
 bool MemoryBackend::IsReadOnly(const std::string& path) {
-  std::string room;
-  const Node* n = tree_.Find(InTree(path, room), true);
+  const Node* n = FindInTree(path, true);
   return n != nullptr && n->type == NodeType::kFile && n->readOnly;
 }
 
 std::string MemoryBackend::DirectoryIdentity(const std::string& path) {
-  std::string room;
-  const Node* n = tree_.Find(InTree(path, room), true);
+  const Node* n = FindInTree(path, true);
   if (n == nullptr || n->type != NodeType::kDirectory) return "";
   return Identity(n->id);
 }
@@ -340,8 +340,7 @@ bool MemoryBackend::ListWithIdentity(const std::string& path,
 }
 
 bool MemoryBackend::GetCreationTime(const std::string& path, int64_t& seconds) {
-  std::string room;
-  const Node* n = tree_.Find(InTree(path, room), true);
+  const Node* n = FindInTree(path, true);
   if (n == nullptr) return false;
   seconds = n->time;
   return true;

@@ -77,6 +77,8 @@ class MemoryBackend final : public Backend {
   // The path inside the tree: relative paths start at the current
   // directory, spelled out in room; an absolute path is itself.
   std::string_view InTree(const std::string& path, std::string& room) const;
+  // The node at path in the tree (see Tree::Find), or null.
+  const memory::Node* FindInTree(const std::string& path, bool follow) const;
 
   memory::Tree& tree_;
   std::string cwd_;
